@@ -1,0 +1,62 @@
+// Finding assets by their fixed names.
+//
+// The resolver looks in each asset folder in order. A sound is found under its own name or,
+// failing that, under the same stem with .ogg or .wav; a missing font falls back to the default
+// font. A missing or unreadable picture is reported once per name and stands in as a placeholder
+// of a fixed size. Every name asked for can be recorded (the asset checker lists them).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+enum class AssetKind { Picture, Sound, Font, Particles, File };
+
+class Assets {
+public:
+    static constexpr Size placeholderSize{64, 64};
+
+    void setFolders(std::vector<std::filesystem::path> folders);
+    const std::vector<std::filesystem::path>& folders() const { return folders_; }
+    void setDefaultFont(const std::string& name) { defaultFont_ = name; }
+
+    std::optional<std::filesystem::path> findPicture(const std::string& name);
+    std::optional<std::filesystem::path> findSound(const std::string& name);
+    // Falls back to the default font; nothing only when that is missing too.
+    std::optional<std::filesystem::path> findFont(const std::string& name);
+    std::optional<std::filesystem::path> findParticles(const std::string& name);
+
+    // The picture's size, read from the file's header (no renderer needed); the placeholder size
+    // when the picture is missing or unreadable.
+    Size pictureSize(const std::string& name);
+    bool isPlaceholder(const std::string& name);
+
+    // Warn once per name (also used by the renderer and the audio back end).
+    void warnOnce(const std::string& what, const std::string& name);
+
+    // Every name requested, by kind (recorded always; cheap).
+    const std::map<AssetKind, std::set<std::string>>& requested() const { return requested_; }
+    void clearRequested() { requested_.clear(); }
+    void clearCache();
+
+private:
+    std::optional<std::filesystem::path> findIn(const std::string& name) const;
+    std::vector<std::filesystem::path> folders_;
+    std::string defaultFont_ = "fonts/default.ttf";
+    std::map<std::string, std::optional<Size>> sizes_;
+    std::set<std::string> warned_;
+    std::map<AssetKind, std::set<std::string>> requested_;
+};
+
+// Width and height from a PNG or JPEG file's header; nothing when it is neither or is cut short.
+std::optional<Size> readPictureSize(const std::filesystem::path& file);
+
+}  // namespace engine

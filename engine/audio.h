@@ -1,0 +1,64 @@
+// Background music and sound effects.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Music: one track at a time.
+    virtual void playMusic(const std::string& file, bool loop) = 0;
+    virtual void stopMusic() = 0;
+    virtual void pauseMusic() = 0;
+    virtual void resumeMusic() = 0;
+    virtual void setMusicVolume(float volume) = 0;  // 0..1
+    virtual float musicVolume() const = 0;
+    // Effects: returns an id (0 when nothing plays).
+    virtual int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                           float pan = 0.0f, float gain = 1.0f) = 0;
+    virtual void stopAllEffects() = 0;
+};
+
+// Plays nothing and remembers every call, for tests and headless runs.
+class RecordingAudio : public Audio {
+public:
+    struct Call {
+        std::string op;  // "playMusic", "stopMusic", "pauseMusic", "resumeMusic", "volume",
+                         // "playEffect", "stopAllEffects"
+        std::string file;
+        bool loop = false;
+        float pitch = 1, pan = 0, gain = 1, volume = 1;
+    };
+
+    void playMusic(const std::string& file, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void setMusicVolume(float volume) override;
+    float musicVolume() const override { return volume_; }
+    int playEffect(const std::string& file, bool loop, float pitch, float pan,
+                   float gain) override;
+    void stopAllEffects() override;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // How many effects of this file were played (all files when empty).
+    int effectCount(const std::string& file = {}) const;
+    int count(const std::string& op) const;
+    void clearCalls() { calls_.clear(); }
+    const std::string& music() const { return music_; }
+    bool musicPlaying() const { return musicPlaying_; }
+    bool musicPaused() const { return musicPaused_; }
+
+private:
+    std::vector<Call> calls_;
+    std::string music_;
+    bool musicPlaying_ = false, musicPaused_ = false;
+    float volume_ = 1;
+    int nextEffect_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// The screen stack: the running screen, pushed screens over it, and fades between screens.
+//
+// Changes asked for during a frame take effect at the start of the next frame, so a layer is
+// never destroyed while its own handler runs. A fade of length d darkens the old screen to black
+// over d/2 and shows the new one from black over d/2; the new screen is built before the fade and
+// runs from the start of the fade, the old one stands still; no input reaches either during it.
+// A push shows a screen over the current one (which stops running) and a pop returns to it.
+// Replacing while screens are pushed replaces the whole stack.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Screen : public Node {
+public:
+    Screen();
+    static std::unique_ptr<Screen> create() { return std::make_unique<Screen>(); }
+    NodeType type() const override { return NodeType::Screen; }
+    std::string kind() const override { return "Screen"; }
+};
+
+class ScreenStack {
+public:
+    ~ScreenStack();
+    void runFirst(std::unique_ptr<Screen> screen);
+    void replace(std::unique_ptr<Screen> screen);
+    void replaceWithFade(std::unique_ptr<Screen> screen, float duration);
+    void push(std::unique_ptr<Screen> screen);
+    void pop();
+
+    // The screen on top (during a fade: the incoming one). Null before the first screen.
+    Screen* top() const;
+    // Bottom to top.
+    std::vector<Screen*> stack() const;
+    bool inTransition() const { return fade_.active; }
+    // During a fade: the screen to draw and how black it is (0 = clear, 1 = black).
+    Screen* fadeShownScreen() const;
+    float fadeBlackness() const;
+    bool hasPending() const { return !pending_.empty(); }
+
+    // Start of a frame: apply the changes asked for.
+    void applyPending();
+    // Advance a running fade.
+    void update(float dt);
+    void clear();
+
+private:
+    enum class Op { RunFirst, Replace, Fade, Push, Pop };
+    struct Request {
+        Op op;
+        std::unique_ptr<Screen> screen;
+        float duration = 0;
+    };
+    struct Fade {
+        bool active = false;
+        float duration = 0;
+        double elapsed = 0;
+        std::vector<std::unique_ptr<Screen>> outgoing;
+    };
+    void apply(Request& r);
+    void finishFade();
+    void enterTop();
+    void exitTop();
+
+    std::vector<std::unique_ptr<Screen>> stack_;
+    std::deque<Request> pending_;
+    Fade fade_;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// A picture drawn centred on its position; its content size is the picture's size.
+#pragma once
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    Sprite() = default;
+    explicit Sprite(const std::string& picture);
+    static std::unique_ptr<Sprite> create(const std::string& picture);
+    // A sprite with no picture yet (content size 0 x 0).
+    static std::unique_ptr<Sprite> create();
+
+    NodeType type() const override { return NodeType::Sprite; }
+    std::string kind() const override { return "Sprite"; }
+    std::string pictureName() const override { return picture_; }
+
+    // Replaces the picture; the content size becomes the new picture's size.
+    void setPicture(const std::string& picture);
+    const std::string& picture() const { return picture_; }
+    Color3B color() const { return color_; }
+    void setColor(Color3B c) { color_ = c; }
+
+private:
+    std::string picture_;
+    Color3B color_ = colors::white;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// What every screen of the game shares: scale factors, the tap sound, the press feedback, the
+// sound switch, the background music, the More button and its wobble, touch and back-key set-up,
+// and screen changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/actions.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/screens.h"
+
+namespace conventions {
+
+struct ScaleFactors {
+    engine::Size visibleSize;
+    float scaleFactorX = 1;  // visible width * 0.0009765625
+    float scaleFactorY = 1;  // visible height / 768
+};
+ScaleFactors scaleFactors();
+
+// Plays an effect (not looping, pitch 1, pan 0, gain 1) only while MUSIC is 1.
+void playEffect(const std::string& file);
+// "Button.mp3" while MUSIC is 1.
+void tapSound();
+// Stops the background music and starts "the_last_crusade.mp3" looping, whatever MUSIC is.
+void startBackgroundMusic();
+
+// Two scale steps to k times the resting scale and back, optionally after a delay (< 0: none).
+engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime, float downTime,
+                                float delay = -1);
+
+// The sound switch's flip: MUSIC 1 -> 0 (music volume 0) or 0 -> 1 (volume 1). Returns the picture
+// the switch shows now ("Panal_Sound_Off.png" or "Panal_Sound_On.png"). Other MUSIC values: no
+// change, returns an empty string.
+std::string flipSound();
+// The picture for the current MUSIC.
+std::string soundPicture();
+
+// The More button's uniform scale: (scaleFactorX + scaleFactorY) * 0.5 * 1.3.
+float moreButtonScale(float scaleFactorX, float scaleFactorY);
+// The attention wobble, repeated for ever.
+engine::ActionPtr moreWobble(float scaleFactorX, float scaleFactorY);
+// Tap sound, then the host is asked to open "moreshow".
+void moreAction();
+
+// A one-by-one listener on the layer with its handlers; began returns true whatever it did.
+int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
+                     std::function<void(engine::Touch&)> moved = {},
+                     std::function<void(engine::Touch&)> ended = {});
+// Key releases reach `handler` (it receives every key; screens act on KeyCode::Back only).
+int listenForKeys(engine::Node* layer, std::function<void(engine::KeyCode)> handler);
+
+// Screen changes (they take effect at the start of the next frame).
+void replaceScreen(std::unique_ptr<engine::Screen> screen, float fade);
+void replaceScreenNow(std::unique_ptr<engine::Screen> screen);  // no transition
+void pushScreen(std::unique_ptr<engine::Screen> screen);
+void popScreen();
+
+// A screen holding one layer at z-order 0.
+template <class L>
+std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
+    auto screen = engine::Screen::create();
+    if (layer) screen->addChild(std::move(layer), 0);
+    return screen;
+}
+
+}  // namespace conventions

@@ -1,0 +1,20 @@
+// Requests from the game to the host application, through the engine's host registry.
+// A request whose method the host lacks does nothing.
+#pragma once
+
+#include <string>
+
+namespace HostBridge {
+
+// The host's two classes and the advertising unit handed over before each level.
+extern const char* const kHostActivityClass;
+extern const char* const kActivityBaseClass;
+extern const char* const kAdUnitId;
+
+void openURL(const char* text);
+void ExitByBackKey();
+void showBanner();
+void hideBanner();
+void Share(const char* a, const char* b, const char* c, const char* d, const char* e);
+
+}  // namespace HostBridge

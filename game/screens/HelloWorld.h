@@ -1,0 +1,15 @@
+// The main menu.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/screens.h"
+
+class HelloWorld : public engine::Layer {
+public:
+    static std::unique_ptr<engine::Screen> createScene();
+    bool init();
+    std::string kind() const override { return "HelloWorld"; }
+};

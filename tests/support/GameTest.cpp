@@ -1,0 +1,81 @@
+#include "support/GameTest.h"
+
+#include <cmath>
+
+#include "game/app/GameState.h"
+#include "game/host/HostBridge.h"
+
+namespace {
+engine::Node* findIn(engine::Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->name() == name) return node;
+    for (auto* c : node->children())
+        if (auto* f = findIn(c, name)) return f;
+    return nullptr;
+}
+}  // namespace
+
+void GameTest::SetUp() {
+    engine_ = std::make_unique<engine::Engine>();
+    auto audio = std::make_unique<engine::RecordingAudio>();
+    audio_ = audio.get();
+    engine_->setAudio(std::move(audio));
+    engine_->setSettings(std::make_unique<engine::Settings>());
+    engine_->assets().setFolders({CASEFILE_ASSET_PACK});
+    engine_->assets().setDefaultFont("fonts/DejaVuSans.ttf");
+    using namespace HostBridge;
+    host_.install(engine_->host(), kActivityBaseClass, "openURL", "(Ljava/lang/String;)V");
+    host_.install(engine_->host(), kHostActivityClass, "exitByBackKey", "()V");
+    host_.install(engine_->host(), kHostActivityClass, "showBanner", "()V");
+    host_.install(engine_->host(), kHostActivityClass, "hideBanner", "()V");
+    host_.install(engine_->host(), kHostActivityClass, "Share",
+                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/"
+                  "lang/String;)V");
+    GameState::resetGlobals();
+}
+
+void GameTest::TearDown() {
+    engine_.reset();
+    GameState::resetGlobals();
+}
+
+void GameTest::run(std::unique_ptr<engine::Screen> screen) {
+    eng().screens().runFirst(std::move(screen));
+    frame();
+}
+
+void GameTest::frame() { eng().step(kFrame); }
+
+void GameTest::advance(float seconds) {
+    int frames = static_cast<int>(std::lround(seconds / kFrame));
+    for (int i = 0; i < frames; ++i) frame();
+}
+
+void GameTest::settle(float limit) {
+    int frames = static_cast<int>(limit / kFrame);
+    for (int i = 0; i < frames && (eng().screens().inTransition() || eng().screens().hasPending());
+         ++i)
+        frame();
+}
+
+void GameTest::tap(float x, float y) {
+    down(0, x, y);
+    frame();
+    up(0, x, y);
+    frame();
+}
+
+void GameTest::down(int id, float x, float y) { eng().input().touchDown(id, {x, y}); }
+void GameTest::move(int id, float x, float y) { eng().input().touchMove(id, {x, y}); }
+void GameTest::up(int id, float x, float y) { eng().input().touchUp(id, {x, y}); }
+void GameTest::back() { eng().input().keyRelease(engine::KeyCode::Back); }
+
+engine::Screen* GameTest::top() const { return engine_->screens().top(); }
+
+engine::Node* GameTest::find(const std::string& name) const { return findIn(top(), name); }
+
+std::string GameTest::topKind() const {
+    auto* s = top();
+    if (!s || s->children().empty()) return "";
+    return s->children().front()->kind();
+}

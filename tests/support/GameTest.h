@@ -1,0 +1,58 @@
+// A fixture for tests that build real screens on the headless engine: recording audio and host,
+// an in-memory store, the generated asset pack, fixed 1/60 s frames and injected touches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/host.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    engine::Engine& eng() { return *engine_; }
+    engine::RecordingAudio& audio() { return *audio_; }
+    engine::HostRecorder& host() { return host_; }
+    engine::Settings& store() { return eng().settings(); }
+
+    // Runs the screen as the first screen and steps one frame so it is on top.
+    void run(std::unique_ptr<engine::Screen> screen);
+    // One frame of 1/60 s.
+    void frame();
+    // Frames of 1/60 s until `seconds` have passed (rounded to whole frames).
+    void advance(float seconds);
+    // Steps frames until no fade runs (at most `limit` seconds).
+    void settle(float limit = 5);
+
+    // Touch 0 down, one frame, up, one frame.
+    void tap(float x, float y);
+    void down(int id, float x, float y);
+    void move(int id, float x, float y);
+    void up(int id, float x, float y);
+    void back();
+
+    engine::Screen* top() const;
+    // The top screen's first layer (the game's screen class), as T.
+    template <class T>
+    T* topLayer() const {
+        auto* s = top();
+        if (!s || s->children().empty()) return nullptr;
+        return dynamic_cast<T*>(s->children().front());
+    }
+    // The first node of that name in the top screen (depth first, drawing order).
+    engine::Node* find(const std::string& name) const;
+    std::string topKind() const;
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    engine::RecordingAudio* audio_ = nullptr;
+    engine::HostRecorder host_;
+};
