@@ -1,0 +1,58 @@
+// The only code that draws: the running screens on an SDL_Renderer, through OpenGL, GLES or the
+// software renderer (on a window or on an SDL_Surface for headless screenshots).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Node;
+class ScreenStack;
+class Assets;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // A renderer for a window (vsync when `vsync`); nothing when it cannot be made.
+    static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync,
+                                               std::string* error = nullptr);
+    // A software renderer drawing into a surface of the given pixel size (no display needed).
+    static std::unique_ptr<Renderer> offscreen(int width, int height,
+                                               std::string* error = nullptr);
+
+    // Draws the screen stack's visible state (top screen, or the fade) stretched to the output.
+    virtual void drawFrame(const ScreenStack& screens) = 0;
+    // Draws one node tree (tests and benchmarks).
+    virtual void drawTree(const Node& root) = 0;
+    virtual void present() = 0;
+    // Writes what was drawn last to a PNG file; false with a message on failure.
+    virtual bool savePNG(const std::filesystem::path& file, std::string* error = nullptr) = 0;
+    // Reads one pixel of what was drawn last (output pixel coordinates, y down); RGBA.
+    virtual Color4B readPixel(int x, int y) = 0;
+
+    // Output size in pixels, and the mapping of exact-fit scaling between output and design space.
+    virtual int outputWidth() const = 0;
+    virtual int outputHeight() const = 0;
+    // An output pixel point (y down) to a design point (y up).
+    Vec2 outputToDesign(Vec2 pixel) const;
+    void setDesignSize(Size s) { design_ = s; }
+    Size designSize() const { return design_; }
+
+    virtual SDL_Renderer* sdlRenderer() = 0;
+
+protected:
+    Size design_{1024, 768};
+};
+
+// An output point (y down) of an output of the given size to a design point (y up), exact fit.
+Vec2 outputToDesign(Vec2 pixel, int outputWidth, int outputHeight, Size design);
+
+}  // namespace engine
