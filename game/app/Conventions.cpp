@@ -1,0 +1,119 @@
+#include "game/app/Conventions.h"
+
+#include "engine/engine.h"
+#include "game/app/GameState.h"
+#include "game/host/HostBridge.h"
+
+namespace conventions {
+
+using engine::Engine;
+
+ScaleFactors scaleFactors() {
+    ScaleFactors f;
+    f.visibleSize = Engine::get().visibleSize();
+    f.scaleFactorX = f.visibleSize.width * 0.0009765625f;
+    f.scaleFactorY = f.visibleSize.height / 768.0f;
+    return f;
+}
+
+void playEffect(const std::string& file) {
+    if (MUSIC != 1) return;
+    Engine::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void tapSound() {
+    playEffect("Button.mp3");
+}
+
+void startBackgroundMusic() {
+    auto& audio = Engine::get().audio();
+    audio.stopMusic();
+    audio.playMusic("the_last_crusade.mp3", true);
+}
+
+engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime, float downTime,
+                                float delay) {
+    std::vector<engine::ActionPtr> steps;
+    if (delay >= 0) steps.push_back(engine::delay(delay));
+    steps.push_back(engine::scaleTo(upTime, restX * k, restY * k));
+    steps.push_back(engine::scaleTo(downTime, restX, restY));
+    return engine::sequence(std::move(steps));
+}
+
+std::string flipSound() {
+    auto& audio = Engine::get().audio();
+    if (MUSIC == 1) {
+        audio.setMusicVolume(0.0f);
+        MUSIC = 0;
+        return "Panal_Sound_Off.png";
+    }
+    if (MUSIC == 0) {
+        audio.setMusicVolume(1.0f);
+        MUSIC = 1;
+        return "Panal_Sound_On.png";
+    }
+    return {};
+}
+
+std::string soundPicture() {
+    return MUSIC == 1 ? "Panal_Sound_On.png" : "Panal_Sound_Off.png";
+}
+
+float moreButtonScale(float scaleFactorX, float scaleFactorY) {
+    return (scaleFactorX + scaleFactorY) * 0.5f * 1.3f;
+}
+
+engine::ActionPtr moreWobble(float sx, float sy) {
+    using namespace engine;
+    return repeatForever(sequence(
+        delay(1.0f), scaleTo(0.1f, sx * 1.3f, sy * 1.5f), scaleTo(0.1f, sx * 1.5f, sy * 1.3f),
+        scaleTo(0.1f, sx * 1.3f, sy * 1.5f), scaleTo(0.1f, sx * 1.3f, sy * 1.5f),
+        scaleTo(0.1f, sx, sy), scaleTo(0.1f, moreButtonScale(sx, sy))));
+}
+
+void moreAction() {
+    tapSound();
+    HostBridge::openURL("moreshow");
+}
+
+int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
+                     std::function<void(engine::Touch&)> moved,
+                     std::function<void(engine::Touch&)> ended) {
+    engine::TouchListener l;
+    l.swallow = swallow;
+    l.onBegan = [began](engine::Touch& t) {
+        if (began) began(t);
+        return true;
+    };
+    l.onMoved = [moved](engine::Touch& t) {
+        if (moved) moved(t);
+    };
+    l.onEnded = [ended](engine::Touch& t) {
+        if (ended) ended(t);
+    };
+    return Engine::get().input().addTouchListener(layer, std::move(l));
+}
+
+int listenForKeys(engine::Node* layer, std::function<void(engine::KeyCode)> handler) {
+    engine::KeyListener l;
+    l.onReleased = std::move(handler);
+    return Engine::get().input().addKeyListener(layer, std::move(l));
+}
+
+void replaceScreen(std::unique_ptr<engine::Screen> screen, float fade) {
+    Engine::get().screens().replaceWithFade(std::move(screen), fade);
+}
+
+void replaceScreenNow(std::unique_ptr<engine::Screen> screen) {
+    Engine::get().screens().replace(std::move(screen));
+}
+
+void pushScreen(std::unique_ptr<engine::Screen> screen) {
+    Engine::get().screens().push(std::move(screen));
+}
+
+void popScreen() {
+    Engine::get().screens().pop();
+}
+
+}  // namespace conventions
