@@ -138,14 +138,17 @@ bool Settings::has(const std::string& key) const {
 void Settings::setInt(const std::string& key, int value) {
     values_[key] = {false, value};
     dirty_[key] = true;
+    if (observer_) observer_("set", key);
 }
 
 void Settings::setBool(const std::string& key, bool value) {
     values_[key] = {true, value ? 1 : 0};
     dirty_[key] = true;
+    if (observer_) observer_("set", key);
 }
 
 bool Settings::flush() {
+    if (observer_) observer_("flush", "");
     if (dirty_.empty()) return true;
     if (!db_) {
         dirty_.clear();  // memory only

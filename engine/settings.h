@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ struct sqlite3;
 namespace engine {
 
 class Settings {
-public:
+  public:
     struct Value {
         bool isBool = false;
         int value = 0;
@@ -45,11 +46,14 @@ public:
     bool flush();
 
     const std::map<std::string, Value>& entries() const { return values_; }
+    // Told of every write ("set", key) and every flush ("flush", "") as it happens.
+    using Observer = std::function<void(const std::string& op, const std::string& key)>;
+    void setObserver(Observer o) { observer_ = std::move(o); }
     const std::filesystem::path& file() const { return file_; }
     // What happened when the file was opened (for example that a corrupt file was moved aside).
     const std::string& notice() const { return notice_; }
 
-private:
+  private:
     bool openFile(const std::filesystem::path& file);
     bool load();
     void closeDb();
@@ -59,6 +63,7 @@ private:
     std::filesystem::path file_;
     std::string notice_;
     sqlite3* db_ = nullptr;
+    Observer observer_;
 };
 
 // The store's default location: $XDG_DATA_HOME/casefile, else ~/.local/share/casefile.

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "engine/actions.h"
+#include "engine/sprite.h"
+#include "game/app/Conventions.h"
+#include "game/app/GameApplication.h"
+#include "game/app/GameState.h"
+#include "game/host/HostBridge.h"
+#include "support/GameTest.h"
+
+namespace {
+
+class GameStateTest : public GameTest {
+  protected:
+    std::vector<std::string> journal;
+    void watchStore() {
+        store().setObserver([this](const std::string& op, const std::string& key) {
+            journal.push_back(op == "flush" ? "flush" : key);
+        });
+    }
+};
+
+TEST_F(GameStateTest, FirstLaunchSeedsEveryProgressKeyInOrderThenFlushesOnce) {
+    watchStore();
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+
+    std::vector<std::string> expected = {"isRunMoreThanOnce"};
+    for (int n = 1; n <= 10; ++n) {
+        expected.push_back("CURRENT_LEVEL" + std::to_string(n));
+        expected.push_back("DEFAULT_LEVEL" + std::to_string(n));
+    }
+    expected.push_back("actionNo");
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("Level" + std::to_string(n));
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("subLevel" + std::to_string(n));
+    expected.push_back("flush");
+    EXPECT_EQ(journal, expected);
+
+    EXPECT_TRUE(store().getBool("isRunMoreThanOnce"));
+    EXPECT_EQ(store().getInt("Level1"), 1);
+    EXPECT_EQ(store().getInt("Level2"), 0);
+    EXPECT_EQ(store().getInt("subLevel1"), 1);
+    EXPECT_EQ(store().getInt("subLevel10"), 0);
+    EXPECT_EQ(store().getInt("CURRENT_LEVEL7"), 1);
+    EXPECT_EQ(store().getInt("actionNo"), 1);
+}
+
+TEST_F(GameStateTest, LaterLaunchesOnlyLoadTheStoredProgress) {
+    store().setBool("isRunMoreThanOnce", true);
+    store().setInt("Level4", 1);
+    store().setInt("subLevel4", 3);
+    store().setInt("CURRENT_LEVEL4", 2);
+    store().setInt("DEFAULT_LEVEL4", 2);
+    store().setInt("actionNo", 4);
+    store().flush();
+    watchStore();
+    actionNo = 1;
+
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(Level4, 1);
+    EXPECT_EQ(subLevel4, 3);
+    EXPECT_EQ(CURRENT_LEVEL4, 2);
+    EXPECT_EQ(DEFAULT_LEVEL4, 2);
+    // Absent keys load as 0; "actionNo" is left to the case map.
+    EXPECT_EQ(Level1, 0);
+    EXPECT_EQ(CURRENT_LEVEL1, 0);
+    EXPECT_EQ(actionNo, 1);
+}
+
+TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
+    GameApplication app;
+    app.initRenderConfig(eng().renderConfig());
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    frame();
+    EXPECT_EQ(topKind(), "New_Loading");
+    const auto& c = eng().renderConfig();
+    EXPECT_EQ(c.designResolution, engine::Size(1024, 768));
+    EXPECT_EQ(c.depthBits, 24);
+    EXPECT_EQ(c.stencilBits, 8);
+    EXPECT_FALSE(c.showStats);
+    EXPECT_FLOAT_EQ(c.frameInterval, 1.0f / 60.0f);
+    auto f = conventions::scaleFactors();
+    EXPECT_EQ(f.scaleFactorX, 1.0f);
+    EXPECT_EQ(f.scaleFactorY, 1.0f);
+}
+
+TEST_F(GameStateTest, BackgroundStopsTimeAndMusicAndTheForegroundResumesThem) {
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+    frame();
+    double before = eng().time();
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(eng().isLoopPaused());
+    EXPECT_EQ(audio().count("pauseMusic"), 1);
+    advance(5);
+    EXPECT_EQ(eng().time(), before);
+    MUSIC = 0;
+    app.applicationWillEnterForeground();
+    EXPECT_FALSE(eng().isLoopPaused());
+    EXPECT_EQ(audio().count("resumeMusic"), 1);
+    EXPECT_EQ(MUSIC, 0);  // the switch keeps its value
+}
+
+TEST_F(GameStateTest, SoundSwitchRoundTrip) {
+    EXPECT_EQ(conventions::soundPicture(), "Panal_Sound_On.png");
+    EXPECT_EQ(conventions::flipSound(), "Panal_Sound_Off.png");
+    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(audio().musicVolume(), 0.0f);
+    conventions::tapSound();
+    EXPECT_EQ(audio().effectCount(), 0);  // silent while off
+    EXPECT_EQ(conventions::flipSound(), "Panal_Sound_On.png");
+    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(audio().musicVolume(), 1.0f);
+    conventions::tapSound();
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
+}
+
+TEST_F(GameStateTest, BackgroundMusicRestartsWhateverTheSwitch) {
+    MUSIC = 0;
+    conventions::startBackgroundMusic();
+    EXPECT_EQ(audio().music(), "the_last_crusade.mp3");
+    EXPECT_TRUE(audio().musicPlaying());
+    ASSERT_GE(audio().calls().size(), 2u);
+    EXPECT_EQ(audio().calls()[0].op, "stopMusic");
+    EXPECT_TRUE(audio().calls()[1].loop);
+}
+
+// Scale of a node running an action, sampled after whole frames.
+struct ScaleSample {
+    float at;
+    float sx, sy;
+};
+
+class ConventionsActions : public GameTest {
+  protected:
+    engine::Sprite* node = nullptr;
+    void start(engine::ActionPtr action, float restX, float restY) {
+        auto screen = engine::Screen::create();
+        node = screen->addChild(engine::Sprite::create("More_Btn.png"));
+        node->setScale(restX, restY);
+        node->runAction(std::move(action));
+        run(std::move(screen));  // one frame: the action has begun
+    }
+    void expectSamples(const std::vector<ScaleSample>& samples) {
+        float now = kFrame;
+        for (auto& s : samples) {
+            advance(s.at - now);
+            now = s.at;
+            SCOPED_TRACE("t = " + std::to_string(s.at));
+            EXPECT_NEAR(node->scaleX(), s.sx, 1e-4);
+            EXPECT_NEAR(node->scaleY(), s.sy, 1e-4);
+        }
+    }
+};
+
+TEST_F(ConventionsActions, MoreButtonWobblesAfterASecondAndRepeats) {
+    float rest = conventions::moreButtonScale(1, 1);
+    EXPECT_FLOAT_EQ(rest, 1.3f);
+    start(conventions::moreWobble(1, 1), rest, rest);
+    expectSamples({
+        {0.95f, 1.3f, 1.3f},  // still waiting
+        {1.1f, 1.3f, 1.5f},
+        {1.2f, 1.5f, 1.3f},
+        {1.3f, 1.3f, 1.5f},
+        {1.4f, 1.3f, 1.5f},
+        {1.5f, 1.0f, 1.0f},
+        {1.6f, 1.3f, 1.3f},
+        {2.55f, 1.3f, 1.3f},  // second pass waits again
+        {2.7f, 1.3f, 1.5f},
+        {3.2f, 1.3f, 1.3f},
+    });
+}
+
+TEST_F(ConventionsActions, PressFeedbackScalesUpAndBack) {
+    start(conventions::pressFeedback(1, 1, 1.1f, 0.1f, 0.2f), 1, 1);
+    expectSamples({{0.1f, 1.1f, 1.1f}, {0.3f, 1.0f, 1.0f}});
+}
+
+TEST_F(ConventionsActions, PressFeedbackWithADelayOfZero) {
+    start(conventions::pressFeedback(1, 1, 1.1f, 0.2f, 0.2f, 0), 1, 1);
+    expectSamples({{0.1f, 1.05f, 1.05f}, {0.2f, 1.1f, 1.1f}, {0.4f, 1.0f, 1.0f}});
+}
+
+TEST_F(GameStateTest, HostBridgeCallsReachTheHostAndMissingMethodsDoNothing) {
+    HostBridge::openURL("moreshow");
+    HostBridge::ExitByBackKey();
+    HostBridge::Share("a", "b", "c", "d", "e");
+    ASSERT_EQ(host().calls().size(), 3u);
+    EXPECT_EQ(host().calls()[0].method, "openURL");
+    EXPECT_EQ(host().calls()[0].args, std::vector<std::string>{"moreshow"});
+    EXPECT_EQ(host().calls()[2].args.size(), 5u);
+
+    eng().host().clear();  // a host without any of the methods
+    host().clear();
+    HostBridge::openURL("moreshow");
+    HostBridge::showBanner();
+    HostBridge::hideBanner();
+    EXPECT_TRUE(host().calls().empty());
+}
+
+TEST(GameStateKeys, KeyNamesAndIndexedAccess) {
+    EXPECT_EQ(GameState::starKey(3, 2), "CASE3_2");
+    EXPECT_EQ(GameState::subLevelKey(10), "subLevel10");
+    GameState::resetGlobals();
+    GameState::CURRENT_LEVEL(10) = 4;
+    EXPECT_EQ(CURRENT_LEVEL10, 4);
+    GameState::Level(11) = 5;  // out of range: a scratch value
+    EXPECT_EQ(Level10, 0);
+    GameState::resetGlobals();
+    EXPECT_EQ(Is_Hint, 1569325056);
+    EXPECT_EQ(CURRENT_LEVEL10, 1);
+}
+
+}  // namespace
