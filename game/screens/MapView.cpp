@@ -1,7 +1,46 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/screens/MapView.h"
 
+#include <utility>
+#include <vector>
+
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/panzoom/PanZoomLayer.h"
+#include "game/screens/HelloWorld.h"
+#include "game/screens/Messagescreen.h"
+#include "game/screens/New_Loading.h"
+
+namespace {
+
+// Marker positions in design units, relative to the case menu's origin.
+struct MarkerPlace {
+    float x, y;
+};
+constexpr MarkerPlace kHomePlace{-1446, -126};
+constexpr std::array<MarkerPlace, 10> kCasePlaces{{
+    {-1399, -300},
+    {-1213, -589},
+    {-926, -384},
+    {-622, -492},
+    {-673, -164},
+    {-264, -265},
+    {-321, -641},
+    {92, -497},
+    {263, -417},
+    {361, -167},
+}};
+
+constexpr const char* kOpenMarker = "location1.png";
+constexpr const char* kSolvedMarker = "location2.png";
+
+void showPicture(engine::MenuButton* button, const std::string& picture) {
+    button->setNormalPicture(picture);
+    button->setSelectedPicture(picture);
+}
+
+}  // namespace
 
 std::unique_ptr<engine::Screen> MapView::createScene() {
     auto layer = std::make_unique<MapView>();
@@ -9,4 +48,145 @@ std::unique_ptr<engine::Screen> MapView::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool MapView::init() { return true; }
+std::string MapView::mapPictureFor(engine::Size visible) {
+    const float w = visible.width, h = visible.height;
+    if (w == 2048 && h == 1536) return "mapbg1.png";
+    if ((w == 960 && h == 704) || (w == 960 && h == 640)) return "mapbg2.png";
+    if (w == 2208 && h == 1242) return "mapbg4.png";
+    if (w == 1136 && h == 640) return "mapbg3.png";
+    if (w == 1334 && h == 750) return "mapbg5.png";
+    if (w == 2732 && h == 2048) return "mapbg6.png";
+    if (w == 1196 && h == 720) return "mapbg8.png";
+    return "mapbg.png";
+}
+
+bool MapView::init() {
+    // 1. The next message is a briefing; progress comes fresh from the store.
+    Start_Msg = 1;
+    End_Msg = 0;
+    auto& store = engine::Engine::get().settings();
+    for (int n = 1; n <= 10; ++n)
+        GameState::Level(n) = store.getInt(GameState::levelKey(n));
+    actionNo = store.getInt("actionNo");
+
+    // 2.
+    auto factors = conventions::scaleFactors();
+    visibleSize = factors.visibleSize;
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+
+    // 3. Every touch is accepted and passed on, so the pan-zoom layer still sees it.
+    conventions::listenForTouches(this, false, [](engine::Touch&) {});
+
+    // 4. and 5. The map picture, centred on the pan-zoom layer's origin, at its own size.
+    auto picture = engine::Sprite::create(mapPictureFor(visibleSize));
+    mapPicture = picture.get();
+    mapPicture->setName("mapPicture");
+    mapSize = mapPicture->contentSize();
+    mapPicture->setAnchorPoint(engine::Vec2(0, 0));
+    mapPicture->setPosition(engine::Vec2(mapSize.width * -0.5f, mapSize.height * -0.5f));
+
+    // 6.
+    auto panZoom = PanZoomLayer::create();
+    if (!panZoom) return false;
+    PanZoomLayer* pz = addChild(std::move(panZoom), 0, "pzLayer");
+    pzLayer = pz;
+    pz->SetPanBoundsRect(
+        engine::Rect(-mapSize.width / 2, -mapSize.height / 2, mapSize.width, mapSize.height));
+    pz->addChild(std::move(picture), 0, "mapPicture");
+
+    // 7. and 8.
+    std::vector<std::unique_ptr<engine::MenuButton>> buttons;
+    buttons.push_back(engine::MenuButton::create(
+        "Panal_Home.png", "Panal_Home.png", [this](engine::MenuButton*) { call_Home_Click(); }));
+    homeButton = buttons.back().get();
+    homeButton->setName("homeButton");
+    homeButton->setScale(scaleFactorX, scaleFactorY);
+    homeButton->setPosition(kHomePlace.x * scaleFactorX, kHomePlace.y * scaleFactorY);
+    for (int n = 1; n <= 10; ++n) {
+        buttons.push_back(engine::MenuButton::create(
+            kOpenMarker, kOpenMarker, [this](engine::MenuButton* sender) { menuAction(sender); }));
+        engine::MenuButton* button = buttons.back().get();
+        caseButtons[n - 1] = button;
+        button->setName("caseButtons[" + std::to_string(n - 1) + "]");
+        button->setTag(n);
+        button->setScale(scaleFactorX, scaleFactorY);
+        const MarkerPlace& place = kCasePlaces[n - 1];
+        button->setPosition(place.x * scaleFactorX, place.y * scaleFactorY);
+    }
+
+    // 9. The case in progress pulses; once every case is closed the last marker shows solved.
+    if (actionNo >= 1 && actionNo <= 10) {
+        caseButtons[actionNo - 1]->runAction(engine::repeatForever(
+            engine::sequence(engine::scaleTo(0.2f, scaleFactorX, scaleFactorY),
+                             engine::scaleTo(0.2f, scaleFactorX, scaleFactorY * 1.2f))));
+    } else if (actionNo == 11) {
+        caseButtons[9]->stopAllActions();
+        showPicture(caseButtons[9], kSolvedMarker);
+    }
+
+    // 10. A case is solved once the next one is unlocked.
+    for (int n = 1; n <= 9; ++n)
+        if (GameState::Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
+
+    // 11. The markers move and zoom with the map; the More button stays put.
+    auto menu = engine::Menu::create();
+    caseMenu = menu.get();
+    for (auto& button : buttons) {
+        std::string name = button->name();
+        caseMenu->addChild(std::move(button), 0, name);
+    }
+    caseMenu->setPosition(512, 384);
+    pz->addChild(std::move(menu), 0, "caseMenu");
+
+    auto more = engine::MenuButton::create("More_Btn.png", "More_Btn.png",
+                                           [this](engine::MenuButton*) { More_Action(); });
+    moreButton = more.get();
+    moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
+    auto moreHolder = engine::Menu::create(std::move(more));
+    moreMenu = moreHolder.get();
+    moreButton->setName("moreButton");
+    moreMenu->setPosition(958 * scaleFactorX, 60 * scaleFactorY);
+    addChild(std::move(moreHolder), 15, "moreMenu");
+    moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
+
+    conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
+    return true;
+}
+
+void MapView::menuAction(engine::MenuButton* sender) {
+    if (!sender) return;
+    const int n = sender->tag();
+    tapSound();
+    if (n < 1 || n > 10 || GameState::Level(n) != 1) return;
+
+    isCaseNo = n;
+    // Choosing the case in progress ends its pulse, except for the first case.
+    if (n != 1) caseButtons[n - 1]->stopAllActions();
+
+    if (n != 5) {
+        if (auto briefing = Messagescreen::create()) addChild(std::move(briefing), 100);
+    } else {
+        // The fifth case's briefing has a screen of its own.
+        conventions::replaceScreenNow(Messagescreen::createScene());
+    }
+}
+
+void MapView::call_Home_Click() {
+    tapSound();
+    IS_playarea = 0;
+    conventions::replaceScreen(New_Loading::createScene(), 1.0f);
+}
+
+void MapView::More_Action() {
+    conventions::moreAction();
+}
+
+void MapView::tapSound() {
+    conventions::tapSound();
+}
+
+void MapView::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back) return;
+    conventions::replaceScreen(HelloWorld::createScene(), 0.5f);
+}
