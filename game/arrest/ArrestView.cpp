@@ -1,7 +1,37 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/arrest/ArrestView.h"
 
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/arrest/ArrestCases.h"
+#include "game/screens/LevelScreen.h"
+#include "game/screens/Messagescreen.h"
+
+namespace {
+
+std::string indexed(const char* member, int i) {
+    return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
+// Closing case n opens case n + 1 without undoing anything already reached: a case closed again
+// after replaying it must not send the next case back to its first level, nor move the case in
+// progress back; closing the last case leaves its own levels as they are.
+void recordClosedCase(int n) {
+    auto& store = engine::Engine::get().settings();
+    const int next = n + 1;
+    if (next > store.getInt("actionNo")) {
+        actionNo = next;
+        store.setInt("actionNo", next);
+    }
+    if (n <= 9) {
+        store.setInt(GameState::levelKey(next), 1);
+        if (store.getInt(GameState::subLevelKey(next)) < 1)
+            store.setInt(GameState::subLevelKey(next), 1);
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<engine::Screen> ArrestView::createScene() {
     auto layer = std::make_unique<ArrestView>();
@@ -9,4 +39,139 @@ std::unique_ptr<engine::Screen> ArrestView::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool ArrestView::init() { return true; }
+bool ArrestView::init() {
+    auto factors = conventions::scaleFactors();
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+    const engine::Vec2 centre(factors.visibleSize.width / 2, factors.visibleSize.height / 2);
+
+    background = addChild(engine::Sprite::create("puzzle_bg.jpg"), 0, "background");
+    background->setScale(scaleFactorX, scaleFactorY);
+    background->setPosition(centre);
+
+    heightLine = addChild(engine::Sprite::create("heightline.png"), 0, "heightLine");
+    heightLine->setScale(scaleFactorX, scaleFactorY);
+    heightLine->setPosition(centre);
+
+    setArrestView();
+
+    moreButton = addChild(engine::Sprite::create("More_Btn.png"), 0, "moreButton");
+    moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
+    moreButton->setPosition(at(79, 80));
+    moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
+
+    conventions::listenForTouches(this, true, [this](engine::Touch& t) { onTouchBegan(t); });
+    conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
+    return true;
+}
+
+void ArrestView::setArrestView() {
+    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
+    if (!line) return;
+    const auto sprite = [this](const char* picture, engine::Vec2 position,
+                               const std::string& name) {
+        auto* s = addChild(engine::Sprite::create(picture), 0, name);
+        s->setScale(scaleFactorX, scaleFactorY);
+        s->setPosition(position);
+        return s;
+    };
+
+    suspectLeft = sprite(line->leftSuspect, at(379, line->yL), "suspectLeft");
+    suspectRight = sprite(line->rightSuspect, at(705, line->yR), "suspectRight");
+    jail = sprite("jail.png", at(512, 1536), "jail");
+    arrestPanel = sprite("arrestPanel.png", at(512, 143), "arrestPanel");
+    const float clueX[3] = {301, 515, 727};
+    for (int i = 0; i < 3; ++i)
+        clues[i] = sprite(line->clues[i], at(clueX[i], 163), indexed("clues", i));
+
+    const char* markerPictures[2] = {line->leftMarker, line->rightMarker};
+    const engine::Vec2 parked = at(arrest::kParkingPoint.x, arrest::kParkingPoint.y);
+    for (int i = 0; i < 2; ++i) {
+        arrestButtons[i] = sprite("Arrestbutton.png", parked, indexed("arrestButtons", i));
+        markers[i] = sprite(markerPictures[i], parked, indexed("markers", i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto button = arrest::kArrestButtonPositions[i];
+        const auto marker = arrest::kMarkerPositions[i];
+        arrestButtons[i]->setPosition(at(button.x, button.y));
+        markers[i]->setPosition(at(marker.x, marker.y));
+    }
+}
+
+void ArrestView::onTouchBegan(engine::Touch& touch) {
+    const engine::Vec2 p = touch.location;
+    // The More button does not end the handling: a button under it is chosen as well.
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction();
+
+    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
+    if (!line) return;
+    int chosen = -1;
+    if (arrestButtons[0]->boundingBox().containsPoint(p))
+        chosen = 0;
+    else if (arrestButtons[1]->boundingBox().containsPoint(p))
+        chosen = 1;
+    if (chosen < 0) return;
+    if (chosen == static_cast<int>(line->culprit))
+        rightChoice();
+    else
+        wrongChoice();
+}
+
+void ArrestView::wrongChoice() {
+    conventions::tapSound();
+    // Once only: a further wrong tap neither repeats nor postpones the way out.
+    if (isScheduled("levelCompelete")) return;
+    scheduleOnce([this](float dt) { levelCompelete(dt); }, 1.0f, "levelCompelete");
+}
+
+void ArrestView::rightChoice() {
+    using namespace engine;
+    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
+    conventions::tapSound();
+
+    const float yL = line->yL, yR = line->yR;
+    if (line->culprit == arrest::Side::Left) {
+        suspectLeft->runAction(sequence(moveTo(1.5f, at(1200, yL)), moveTo(0.0f, at(-120, yL)),
+                                        moveTo(1.5f, at(512, yL))));
+        suspectRight->runAction(moveTo(0.7f, at(line->innocentExitX, yR)));
+        jail->runAction(sequence(delay(3.0f), moveTo(1.0f, at(512, 415))));
+    } else {
+        suspectRight->runAction(sequence(moveTo(0.7f, at(1200, yR)), moveTo(0.0f, at(-150, yR)),
+                                         delay(0.8f), moveTo(2.0f, at(512, yR))));
+        suspectLeft->runAction(moveTo(1.5f, at(line->innocentExitX, yL)));
+        jail->runAction(sequence(delay(3.5f), moveTo(1.0f, at(512, 415))));
+    }
+
+    for (auto* clue : clues)
+        park(clue);
+    for (auto* button : arrestButtons)
+        park(button);
+    for (auto* marker : markers)
+        park(marker);
+    park(heightLine);
+
+    if (isScheduled("replaceScreen")) return;
+    scheduleOnce([this](float dt) { replaceScreen(dt); }, 4.0f, "replaceScreen");
+}
+
+void ArrestView::park(engine::Node* node) {
+    node->setPosition(at(arrest::kParkingPoint.x, arrest::kParkingPoint.y));
+}
+
+void ArrestView::replaceScreen(float) {
+    Start_Msg = 0;
+    End_Msg = 1;
+    if (isCaseNo >= 1 && isCaseNo <= 10) recordClosedCase(isCaseNo);
+    // Flushed before the ending shows, so the closed case survives the game being stopped.
+    engine::Engine::get().settings().flush();
+    if (auto overlay = Messagescreen::create()) addChild(std::move(overlay), 100);
+}
+
+void ArrestView::levelCompelete(float) {
+    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+}
+
+void ArrestView::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back) return;
+    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+}

@@ -1,7 +1,19 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/puzzle/PuzzleView.h"
 
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/screens/HelloWorld.h"
+#include "game/screens/LevelScreen.h"
+
+namespace {
+
+std::string indexed(const char* member, int i) {
+    return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
 
 std::unique_ptr<engine::Screen> PuzzleView::createScene() {
     auto layer = std::make_unique<PuzzleView>();
@@ -9,4 +21,196 @@ std::unique_ptr<engine::Screen> PuzzleView::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool PuzzleView::init() { return true; }
+bool PuzzleView::init() {
+    using engine::Vec2;
+    auto factors = conventions::scaleFactors();
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+    const auto centre = Vec2(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
+    const auto at = [this](float x, float y) { return Vec2(x * scaleFactorX, y * scaleFactorY); };
+    const float probeScale = (scaleFactorX + scaleFactorY) * 0.5f * 0.3f;
+
+    background = addChild(engine::Sprite::create("puzzle_bg.jpg"), 0, "background");
+    background->setScale(scaleFactorX, scaleFactorY);
+    background->setPosition(centre);
+
+    puzzlePanel = addChild(engine::Sprite::create("puzzlePanel.png"), 0, "puzzlePanel");
+    puzzlePanel->setScale(scaleFactorX, scaleFactorY);
+    puzzlePanel->setPosition(at(512, 384));
+
+    moreButton = addChild(engine::Sprite::create("More_Btn.png"), 0, "moreButton");
+    moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
+    moreButton->setPosition(at(59, 720));
+    moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
+
+    // The switch starts with the "on" picture whatever MUSIC holds.
+    auto sound = engine::MenuButton::create("Panal_Sound_On.png", "Panal_Sound_On.png",
+                                            [this](engine::MenuButton*) { call_Sound_On_Off(); });
+    sound->setName("soundButton");
+    sound->setScale(scaleFactorX, scaleFactorY);
+    soundButton = sound.get();
+    auto* soundMenu = addChild(engine::Menu::create(std::move(sound)), 0);
+    soundMenu->setPosition(at(914, 741));
+
+    auto home = engine::MenuButton::create("Panal_Home.png", "Panal_Home.png",
+                                           [this](engine::MenuButton*) { call_Home_Click(); });
+    home->setName("homeButton");
+    home->setScale(scaleFactorX, scaleFactorY);
+    homeButton = home.get();
+    auto* homeMenu = addChild(engine::Menu::create(std::move(home)), 0);
+    homeMenu->setPosition(at(988, 741));
+
+    board = addChild(engine::Sprite::create(puzzle::boardPicture(isCaseNo)), 0, "board");
+    board->setScale(scaleFactorX, scaleFactorY);
+    board->setPosition(centre);
+
+    dragProbe = addChild(engine::Sprite::create("CloseNormal.png"), 0, "dragProbe");
+    dragProbe->setScale(probeScale);
+    dragProbe->setPosition(at(514, 703));
+    dragProbe->setOpacity(0);
+
+    setPuzzleView();
+
+    finishedPicture = addChild(engine::Sprite::create(puzzle::finishedPicturePicture(isCaseNo)), 3,
+                               "finishedPicture");
+    finishedPicture->setScale(scaleFactorX, scaleFactorY);
+    finishedPicture->setPosition(at(12000000, 150000000));
+
+    engine::TouchListener listener;
+    listener.swallow = true;
+    listener.onBegan = [this](engine::Touch& t) {
+        onTouchBegan(t);
+        return true;
+    };
+    listener.onMoved = [this](engine::Touch& t) { onTouchMoved(t); };
+    listener.onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
+    // A touch the system takes away drops the piece as lifting the finger does.
+    listener.onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
+    engine::Engine::get().input().addTouchListener(this, std::move(listener));
+    conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
+    return true;
+}
+
+void PuzzleView::setPuzzleView() {
+    const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo);
+    if (!puzzle) return;
+    const auto at = [this](engine::Vec2 p) {
+        return engine::Vec2(p.x * scaleFactorX, p.y * scaleFactorY);
+    };
+    const float probeScale = (scaleFactorX + scaleFactorY) * 0.5f * 0.3f;
+
+    for (int i = 1; i <= puzzle->pieceCount; ++i) {
+        scatterPositions[i] = at(puzzle->pieces[i - 1].scatter);
+        placePositions[i] = at(puzzle->pieces[i - 1].place);
+    }
+    for (int i = 1; i <= puzzle->pieceCount; ++i) {
+        auto* piece = addChild(engine::Sprite::create(puzzle::piecePicture(isCaseNo, i)),
+                               puzzle->pieceZOrder, indexed("pieces", i));
+        piece->setScale(scaleFactorX, scaleFactorY);
+        piece->setPosition(placePositions[i]);
+        pieces[i] = piece;
+
+        auto* target =
+            addChild(engine::Sprite::create("CloseNormal.png"), 1, indexed("pieceTargets", i));
+        target->setScale(probeScale);
+        target->setPosition(placePositions[i]);
+        target->setOpacity(0);
+        pieceTargets[i] = target;
+
+        lastPiece = i;
+    }
+    // The last piece stays in its place: the player rebuilds the picture around it.
+    for (int i = 1; i <= lastPiece - 1; ++i) {
+        pieces[i]->runAction(engine::sequence(
+            engine::delay(0.3f), engine::easeBackOut(engine::moveTo(1.0f, scatterPositions[i]))));
+    }
+}
+
+void PuzzleView::onTouchBegan(engine::Touch& touch) {
+    const engine::Vec2 p = touch.location;
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction();
+
+    for (int i = 1; i <= lastPiece - 1; ++i) {
+        engine::Sprite* piece = pieces[i];
+        if (piece->boundingBox().containsPoint(p) && piece->opacity() == kLoose && !touchLocked) {
+            selectedPiece = i;
+            isDragging = true;
+            touchLocked = true;
+            // A piece picked up while still flying out follows the finger from now on.
+            piece->stopAllActions();
+        }
+    }
+}
+
+void PuzzleView::onTouchMoved(engine::Touch& touch) {
+    if (!isDragging) return;
+    const engine::Vec2 p = touch.location;
+    engine::Sprite* piece = pieces[selectedPiece];
+    piece->setLocalZOrder(2);
+    piece->setPosition(p);
+    dragProbe->setPosition(p);
+    if (dragProbe->boundingBox().intersectsRect(pieceTargets[selectedPiece]->boundingBox()))
+        placeSelectedPiece();
+}
+
+void PuzzleView::placeSelectedPiece() {
+    engine::Sprite* piece = pieces[selectedPiece];
+    placedCount += 1;
+    piece->setOpacity(kPlaced);
+    piece->setPosition(placePositions[selectedPiece]);
+    const engine::Vec2 away(150000 * scaleFactorX, 120000 * scaleFactorY);
+    pieceTargets[selectedPiece]->setPosition(away);
+    dragProbe->setPosition(away);
+    isDragging = false;
+    piece->setLocalZOrder(1);
+    touchLocked = false;
+
+    if (placedCount == completionCount()) {
+        placedCount = 0;
+        background->setLocalZOrder(2);
+        const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo);
+        finishedPicture->setPosition(puzzle->finishedPosition.x * scaleFactorX,
+                                     puzzle->finishedPosition.y * scaleFactorY);
+        scheduleOnce([this](float dt) { replaceScreen(dt); }, 1.0f, "replaceScreen");
+    }
+}
+
+void PuzzleView::onTouchEnded(engine::Touch&) {
+    if (!isDragging) return;
+    isDragging = false;
+    engine::Sprite* piece = pieces[selectedPiece];
+    piece->runAction(engine::easeBackOut(engine::moveTo(1.0f, scatterPositions[selectedPiece])));
+    piece->setLocalZOrder(1);
+    scheduleOnce([this](float dt) { isTouchEnabled(dt); }, 1.0f, "isTouchEnabled");
+}
+
+void PuzzleView::isTouchEnabled(float) {
+    touchLocked = false;
+}
+
+void PuzzleView::replaceScreen(float) {
+    // The level screen waits beneath; a puzzle run on its own has nothing to return to and
+    // goes to the level selection instead of leaving no screen at all.
+    if (engine::Engine::get().screens().stack().size() >= 2)
+        conventions::popScreen();
+    else
+        conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+}
+
+void PuzzleView::call_Sound_On_Off() {
+    soundButton->runAction(
+        conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.2f, 0.2f, 0.0f));
+    const std::string picture = conventions::flipSound();
+    if (picture.empty()) return;
+    soundButton->setNormalPicture(picture);
+    soundButton->setSelectedPicture(picture);
+}
+
+void PuzzleView::call_Home_Click() {
+    conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
+}
+
+void PuzzleView::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back) return;
+    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+}
