@@ -1,7 +1,10 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/screens/HelloWorld.h"
 
+#include "engine/actions.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/host/HostBridge.h"
+#include "game/screens/MapView.h"
 
 std::unique_ptr<engine::Screen> HelloWorld::createScene() {
     auto layer = std::make_unique<HelloWorld>();
@@ -9,4 +12,76 @@ std::unique_ptr<engine::Screen> HelloWorld::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool HelloWorld::init() { return true; }
+engine::Sprite* HelloWorld::addSprite(const std::string& picture, const std::string& name, float x,
+                                      float y) {
+    auto sprite = engine::Sprite::create(picture);
+    sprite->setScale(scaleFactorX, scaleFactorY);
+    sprite->setPosition(x * scaleFactorX, y * scaleFactorY);
+    return addChild(std::move(sprite), 0, name);
+}
+
+void HelloWorld::slideIn(engine::Sprite* sprite, float x, float y, float duration) {
+    sprite->runAction(engine::easeBackIn(
+        engine::moveTo(duration, engine::Vec2(x * scaleFactorX, y * scaleFactorY))));
+}
+
+bool HelloWorld::init() {
+    auto factors = conventions::scaleFactors();
+    visibleSize = factors.visibleSize;
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+
+    // The menu's music plays whatever the sound switch says; with sound off it is at volume 0.
+    conventions::startBackgroundMusic();
+
+    background = addSprite("Main_BG.jpg", "background", 0, 0);
+    background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    character2 = addSprite("Main_Char2.png", "character2", 1000, 276);
+    slideIn(character2, 822, 276, 0.7f);
+    character1 = addSprite("Main_Char1.png", "character1", -554, 278);
+    slideIn(character1, 554, 278, 0.7f);
+    playButton = addSprite("Main_Play.png", "playButton", -201, 360);
+    slideIn(playButton, 201, 360, 0.8f);
+    moreButton = addSprite("Main_More.png", "moreButton", -201, 260);
+    slideIn(moreButton, 201, 260, 1.0f);
+    soundButton = addSprite(conventions::soundPicture(), "soundButton", 980, 667);
+    title1 = addSprite("Main_Title1.png", "title1", 280, 658);
+    title2 = addSprite("Main_Title2.png", "title2", 283, 565);
+    title3 = addSprite("Main_Title3.png", "title3", 497, 669);
+
+    conventions::listenForTouches(this, true, [this](engine::Touch& t) { onTouchBegan(t); });
+    conventions::listenForKeys(this, [this](engine::KeyCode k) { onKeyReleased(k); });
+    return true;
+}
+
+void HelloWorld::pressed(engine::Sprite* button) {
+    button->runAction(conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.1f, 0.2f));
+}
+
+// The buttons are tested where they are at this instant, also while they still slide in; the
+// first one hit decides.
+void HelloWorld::onTouchBegan(engine::Touch& touch) {
+    engine::Vec2 location = convertToNodeSpace(touch.location);
+    if (playButton->boundingBox().containsPoint(location)) {
+        pressed(playButton);
+        conventions::replaceScreen(MapView::createScene(), 0.5f);
+    } else if (soundButton->boundingBox().containsPoint(location)) {
+        // The tap sound is decided before the switch: switching sound on is silent.
+        conventions::tapSound();
+        pressed(soundButton);
+        std::string picture = conventions::flipSound();
+        if (!picture.empty()) soundButton->setPicture(picture);
+    } else if (moreButton->boundingBox().containsPoint(location)) {
+        conventions::tapSound();
+        pressed(moreButton);
+        HostBridge::openURL("moreshow");
+    }
+}
+
+void HelloWorld::onKeyReleased(engine::KeyCode key) {
+    if (key == engine::KeyCode::Back) call_java_func();
+}
+
+void HelloWorld::call_java_func() {
+    HostBridge::ExitByBackKey();
+}

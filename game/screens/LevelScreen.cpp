@@ -1,7 +1,38 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/screens/LevelScreen.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/host/HostBridge.h"
+#include "game/screens/MapView.h"
+#include "game/screens/New_Loading.h"
+
+namespace {
+
+std::string levelPicture(int caseNo, int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "LC_C%d_L%d.png", caseNo, level);
+    return name;
+}
+
+// The stored star record of a completed level: 0 shows nothing, 1 and 2 their pictures, any
+// other value the full three stars.
+std::string starPicture(int stored) {
+    if (stored == 0) return {};
+    if (stored == 1) return "star_1.png";
+    if (stored == 2) return "star_2.png";
+    return "star_3.png";
+}
+
+std::string indexed(const char* member, int i) {
+    return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
 
 std::unique_ptr<engine::Screen> LevelScreen::createScene() {
     auto layer = std::make_unique<LevelScreen>();
@@ -9,4 +40,118 @@ std::unique_ptr<engine::Screen> LevelScreen::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool LevelScreen::init() { return true; }
+bool LevelScreen::init() {
+    using namespace engine;
+    auto& store = Engine::get().settings();
+
+    // Progress is read afresh: every subLevel, and the two progress values of case 1 (the other
+    // cases' progress values are the ones already in the globals).
+    for (int n = 1; n <= 10; ++n)
+        GameState::subLevel(n) = store.getInt(GameState::subLevelKey(n));
+    CURRENT_LEVEL1 = store.getInt(GameState::currentLevelKey(1));
+    DEFAULT_LEVEL1 = store.getInt(GameState::defaultLevelKey(1));
+
+    auto factors = conventions::scaleFactors();
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+
+    auto bg = Sprite::create("LC_BG.jpg");
+    bg->setScale(scaleFactorX, scaleFactorY);
+    bg->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
+    background = addChild(std::move(bg), 0, "background");
+
+    auto home = Sprite::create("Panal_Home.png");
+    home->setScale(scaleFactorX, scaleFactorY);
+    home->setPosition(957 * scaleFactorX, 702 * scaleFactorY);
+    homeButton = addChild(std::move(home), 0, "homeButton");
+
+    auto more = Sprite::create("More_Btn.png");
+    more->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
+    more->setPosition(85 * scaleFactorX, 689 * scaleFactorY);
+    moreButton = addChild(std::move(more), 0, "moreButton");
+    moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
+
+    const int caseNo = isCaseNo;
+    for (int i = 0; i < 3; ++i) {
+        auto picture = Sprite::create(levelPicture(caseNo, i + 1));
+        picture->setScale(scaleFactorX, scaleFactorY);
+        levelPictures[i] = addChild(std::move(picture), 0, indexed("levelPictures", i));
+
+        // The lock and the stars sit in the picture's own, unscaled coordinates.
+        auto lock = Sprite::create("Lock.png");
+        lock->setPosition(42, 208);
+        lock->setOpacity(kLockClosed);
+        levelLocks[i] = levelPictures[i]->addChild(std::move(lock), 0, indexed("levelLocks", i));
+        auto stars = Sprite::create();
+        stars->setPosition(263, 29);
+        levelStars[i] = levelPictures[i]->addChild(std::move(stars), 0, indexed("levelStars", i));
+    }
+
+    // subLevel counts the level completions of the case: 1 opens level 1, 2 levels 1 and 2, and
+    // any other value all three.
+    const int opened = GameState::subLevel(caseNo);
+    const int openCount = opened == 1 ? 1 : opened == 2 ? 2 : 3;
+    for (int level = 1; level <= openCount; ++level)
+        openLevel(level);
+
+    // Stars only for the levels below the case's progress value.
+    const int completed = std::min(GameState::CURRENT_LEVEL(caseNo) - 1, 3);
+    for (int level = 1; level <= completed; ++level) {
+        std::string star = starPicture(store.getInt(GameState::starKey(caseNo, level)));
+        if (!star.empty()) levelStars[level - 1]->setPicture(star);
+    }
+
+    struct Slide {
+        Vec2 start, place;
+    };
+    const Slide slides[] = {
+        {{-100, 481}, {300, 481}}, {{1200, 481}, {746, 481}}, {{-100, 196}, {531, 196}}};
+    for (int i = 0; i < 3; ++i) {
+        levelPictures[i]->setPosition(slides[i].start.x * scaleFactorX,
+                                      slides[i].start.y * scaleFactorY);
+        levelPictures[i]->runAction(easeBackOut(moveTo(
+            1.0f, Vec2(slides[i].place.x * scaleFactorX, slides[i].place.y * scaleFactorY))));
+    }
+
+    conventions::listenForTouches(this, true, [this](Touch& t) { onTouchBegan(t); });
+    conventions::listenForKeys(this, [this](KeyCode k) { onKeyReleased(k); });
+    return true;
+}
+
+void LevelScreen::openLevel(int level) {
+    engine::Sprite* lock = levelLocks[level - 1];
+    lock->setOpacity(kLockOpen);
+    lock->setPicture("open_lock.png");
+}
+
+// Every test is made for every touch; a closed level does not even sound.
+void LevelScreen::onTouchBegan(engine::Touch& touch) {
+    using namespace engine;
+    const Vec2 location = touch.location;
+
+    if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction();
+
+    for (int i = 0; i < 3; ++i) {
+        if (!levelPictures[i]->boundingBox().containsPoint(location)) continue;
+        if (levelLocks[i]->opacity() != kLockOpen) continue;
+        conventions::tapSound();
+        levelPictures[i]->runAction(
+            sequence(scaleTo(0.2f, scaleFactorX * 1.1f, scaleFactorY * 1.1f),
+                     scaleTo(0.2f, scaleFactorX, scaleFactorY)));
+        isLevelNo = i + 1;
+        IS_playarea = 1;
+        HostBridge::openURL(HostBridge::kAdUnitId);
+        conventions::replaceScreen(New_Loading::createScene(), 1.0f);
+    }
+
+    if (homeButton->boundingBox().containsPoint(location)) {
+        conventions::tapSound();
+        homeButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.6f, scaleFactorY * 1.6f),
+                                       scaleTo(0.2f, scaleFactorX * 1.5f, scaleFactorY * 1.5f)));
+        conventions::replaceScreen(MapView::createScene(), 1.0f);
+    }
+}
+
+void LevelScreen::onKeyReleased(engine::KeyCode key) {
+    if (key == engine::KeyCode::Back) conventions::replaceScreen(MapView::createScene(), 0.5f);
+}

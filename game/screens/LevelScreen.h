@@ -1,15 +1,39 @@
-// The level selection of a case.
+// The level selection of the case in isCaseNo: three level pictures sliding in, each with its
+// padlock and its star rating, a home button to the case map and a More button.
+//
+// A level is open exactly when its lock's opacity is 254 (a closed lock stays at 255); the touch
+// handler tests that value.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "engine/input.h"
 #include "engine/node.h"
 #include "engine/screens.h"
+#include "engine/sprite.h"
 
 class LevelScreen : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "LevelScreen"; }
+
+    static constexpr int kLockClosed = 255;
+    static constexpr int kLockOpen = 254;
+
+    float scaleFactorX = 1;
+    float scaleFactorY = 1;
+    engine::Sprite* background = nullptr;
+    engine::Sprite* homeButton = nullptr;
+    engine::Sprite* moreButton = nullptr;
+    std::array<engine::Sprite*, 3> levelPictures{};
+    std::array<engine::Sprite*, 3> levelLocks{};  // children of the level pictures
+    std::array<engine::Sprite*, 3> levelStars{};  // children of the level pictures
+
+  private:
+    void openLevel(int level);
+    void onTouchBegan(engine::Touch& touch);
+    void onKeyReleased(engine::KeyCode key);
 };

@@ -1,7 +1,39 @@
-// Stand-in until the overlay is built: an empty layer of this class.
 #include "game/screens/Messagescreen.h"
 
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/screens/LevelScreen.h"
+#include "game/screens/MapView.h"
+
+namespace {
+
+constexpr float kStepInterval = 0.1f;
+constexpr float kStepGrowth = 5.0f;
+
+constexpr Messagescreen::Step kStartSteps[5] = {
+    &Messagescreen::startloadingProcess_1, &Messagescreen::startloadingProcess_2,
+    &Messagescreen::startloadingProcess_3, &Messagescreen::startloadingProcess_4,
+    &Messagescreen::startloadingProcess_5};
+constexpr Messagescreen::Step kEndSteps[7] = {
+    &Messagescreen::endloadingProcess_1, &Messagescreen::endloadingProcess_2,
+    &Messagescreen::endloadingProcess_3, &Messagescreen::endloadingProcess_4,
+    &Messagescreen::endloadingProcess_5, &Messagescreen::endloadingProcess_6,
+    &Messagescreen::endloadingProcess_7};
+
+std::string stepKey(const char* prefix, size_t index) {
+    return std::string(prefix) + std::to_string(index + 1);
+}
+
+void typingSound() {
+    if (MUSIC != 1) return;
+    auto& audio = engine::Engine::get().audio();
+    audio.stopAllEffects();
+    audio.playEffect("Printalphabet.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
 
 std::unique_ptr<Messagescreen> Messagescreen::create() {
     auto layer = std::make_unique<Messagescreen>();
@@ -13,4 +45,159 @@ std::unique_ptr<engine::Screen> Messagescreen::createScene() {
     return conventions::screenWith(create());
 }
 
-bool Messagescreen::init() { return true; }
+engine::ProgressTimer* Messagescreen::addLine(const std::string& picture, const std::string& name,
+                                              float percentage, float x, float y) {
+    auto line = engine::ProgressTimer::create(picture);
+    line->setKind(engine::ProgressTimer::Kind::Bar);
+    line->setMidpoint(engine::Vec2(0, 0));
+    line->setBarChangeRate(engine::Vec2(1, 0));
+    line->setScale(scaleFactorX, scaleFactorY);
+    line->setPercentage(percentage);
+    line->setPosition(x * scaleFactorX, y * scaleFactorY);
+    return addChild(std::move(line), 0, name);
+}
+
+void Messagescreen::scheduleStep(Step step, const std::string& key) {
+    schedule([this, step](float dt) { (this->*step)(dt); }, kStepInterval, key);
+}
+
+bool Messagescreen::init() {
+    using namespace engine;
+    auto factors = conventions::scaleFactors();
+    visibleSize = factors.visibleSize;
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+    const Vec2 centre(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+
+    auto dim = Sprite::create("Msg_Transparnt.png");
+    dim->setScale(scaleFactorX, scaleFactorY);
+    dim->setPosition(centre);
+    backdrop = addChild(std::move(dim), 0, "backdrop");
+
+    auto panel = Sprite::create("All_Panal_Bg.png");
+    panel->setScale(scaleFactorX * 1.4f, scaleFactorY * 1.4f);
+    panel->setPosition(centre);
+    panelBackground = addChild(std::move(panel), 0, "panelBackground");
+
+    if (Start_Msg == 1) {
+        struct Line {
+            float x, y;
+        };
+        const Line lines[5] = {{505, 508}, {506, 446}, {502, 384}, {503, 324}, {515, 267}};
+        for (size_t i = 0; i < startLines.size(); ++i)
+            startLines[i] =
+                addLine("MSG_strt_" + std::to_string(i + 1) + ".png",
+                        "startLines[" + std::to_string(i) + "]", 0, lines[i].x, lines[i].y);
+        scheduleStep(kStartSteps[0], "startloadingProcess_1");
+        typingSound();
+    }
+
+    if (End_Msg == 1) {
+        // The first two lines of the ending are shown whole at once.
+        struct Line {
+            float percentage, x, y;
+        };
+        const Line lines[7] = {{100, 506, 526}, {100, 508, 476}, {0, 512, 422}, {0, 504, 368},
+                               {0, 514, 319},   {0, 520, 269},   {0, 519, 219}};
+        for (size_t i = 0; i < endLines.size(); ++i)
+            endLines[i] = addLine("MSG_end_" + std::to_string(i + 1) + ".png",
+                                  "endLines[" + std::to_string(i) + "]", lines[i].percentage,
+                                  lines[i].x, lines[i].y);
+        typingSound();
+        scheduleStep(kEndSteps[0], "endloadingProcess_1");
+    }
+
+    auto skip = Sprite::create("Btn_SKIP.png");
+    skip->setScale(scaleFactorX, scaleFactorY);
+    skip->setPosition(521 * scaleFactorX, 182 * scaleFactorY);
+    skip->setOpacity(kSkipReady);
+    skipButton = addChild(std::move(skip), 0, "skipButton");
+
+    // Swallows every touch: nothing beneath the overlay reacts while it is shown.
+    conventions::listenForTouches(this, true, [this](Touch& t) { onTouchBegan(t); });
+    return true;
+}
+
+template <size_t N>
+void Messagescreen::reveal(const std::array<engine::ProgressTimer*, N>& lines, size_t index,
+                           const Step (&steps)[N], const char* keyPrefix) {
+    engine::ProgressTimer* line = lines[index];
+    if (!line) return;
+    const float p = line->percentage();
+    if (p != 100) {
+        line->setPercentage(p + kStepGrowth);
+        return;
+    }
+    unschedule(stepKey(keyPrefix, index));
+    if (index + 1 < N) {
+        scheduleStep(steps[index + 1], stepKey(keyPrefix, index + 1));
+    } else {
+        // The whole message is shown: the typing ends, whatever the sound switch says.
+        engine::Engine::get().audio().stopAllEffects();
+    }
+}
+
+void Messagescreen::startloadingProcess_1(float) {
+    reveal(startLines, 0, kStartSteps, "startloadingProcess_");
+}
+void Messagescreen::startloadingProcess_2(float) {
+    reveal(startLines, 1, kStartSteps, "startloadingProcess_");
+}
+void Messagescreen::startloadingProcess_3(float) {
+    reveal(startLines, 2, kStartSteps, "startloadingProcess_");
+}
+void Messagescreen::startloadingProcess_4(float) {
+    reveal(startLines, 3, kStartSteps, "startloadingProcess_");
+}
+void Messagescreen::startloadingProcess_5(float) {
+    reveal(startLines, 4, kStartSteps, "startloadingProcess_");
+}
+void Messagescreen::endloadingProcess_1(float) {
+    reveal(endLines, 0, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_2(float) {
+    reveal(endLines, 1, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_3(float) {
+    reveal(endLines, 2, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_4(float) {
+    reveal(endLines, 3, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_5(float) {
+    reveal(endLines, 4, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_6(float) {
+    reveal(endLines, 5, kEndSteps, "endloadingProcess_");
+}
+void Messagescreen::endloadingProcess_7(float) {
+    reveal(endLines, 6, kEndSteps, "endloadingProcess_");
+}
+
+void Messagescreen::skipPressed() {
+    using namespace engine;
+    conventions::tapSound();
+    skipButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f),
+                                   scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f)));
+    skipButton->setOpacity(kSkipPressed);
+    unscheduleAllCallbacks();
+}
+
+// SKIP is accepted once: the first accepted press drops its opacity to 250.
+void Messagescreen::onTouchBegan(engine::Touch& touch) {
+    const engine::Vec2 location = touch.location;
+    auto skipReady = [&] {
+        return skipButton->boundingBox().containsPoint(location) &&
+               skipButton->opacity() == kSkipReady;
+    };
+    if (Start_Msg == 1 && skipReady()) {
+        skipPressed();
+        conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+        engine::Engine::get().audio().stopAllEffects();
+    }
+    if (End_Msg == 1 && skipReady()) {
+        skipPressed();
+        engine::Engine::get().audio().stopAllEffects();
+        conventions::replaceScreen(MapView::createScene(), 1.0f);
+    }
+}

@@ -1,7 +1,25 @@
-// Stand-in until the screen is built: an empty layer of this class.
 #include "game/screens/New_Loading.h"
 
+#include "engine/actions.h"
+#include "engine/engine.h"
 #include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/play/PlayArea.h"
+#include "game/screens/HelloWorld.h"
+
+namespace {
+
+// Dark (or still lit, for a sprite that starts visible) for `off` seconds, lit for `on`, for ever.
+engine::ActionPtr blink(float off, float on) {
+    using namespace engine;
+    return repeatForever(sequence(delay(off), show(), delay(on), hide()));
+}
+
+std::string indexed(const char* member, size_t i) {
+    return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
 
 std::unique_ptr<engine::Screen> New_Loading::createScene() {
     auto layer = std::make_unique<New_Loading>();
@@ -9,4 +27,95 @@ std::unique_ptr<engine::Screen> New_Loading::createScene() {
     return conventions::screenWith(std::move(layer));
 }
 
-bool New_Loading::init() { return true; }
+engine::Sprite* New_Loading::addSprite(const std::string& picture, const std::string& name,
+                                       bool visible) {
+    auto sprite = engine::Sprite::create(picture);
+    sprite->setScale(scaleFactorX, scaleFactorY);
+    sprite->setVisible(visible);
+    return addChild(std::move(sprite), 0, name);
+}
+
+void New_Loading::place(engine::Node* node, float x, float y) {
+    node->setPosition(x * scaleFactorX, y * scaleFactorY);
+}
+
+bool New_Loading::init() {
+    using namespace engine;
+
+    // The siren only while sound is on; otherwise whatever plays goes on unheard.
+    if (MUSIC == 1) {
+        auto& audio = Engine::get().audio();
+        audio.stopMusic();
+        audio.playMusic("constant_wail_from_police_siren.mp3", true);
+    }
+
+    auto factors = conventions::scaleFactors();
+    scaleFactorX = factors.scaleFactorX;
+    scaleFactorY = factors.scaleFactorY;
+
+    background = addSprite("Load_BG.jpg", "background", true);
+    background->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
+
+    character1 = addSprite("Load_Char_1.png", "character1", true);
+    place(character1, -167, 287);
+    character1->runAction(easeBackIn(moveTo(1.0f, Vec2(167 * scaleFactorX, 287 * scaleFactorY))));
+    character2 = addSprite("Load_Char_2.png", "character2", true);
+    place(character2, 1200, 267);
+    character2->runAction(easeBackIn(moveTo(1.0f, Vec2(842 * scaleFactorX, 267 * scaleFactorY))));
+
+    // The roof lights: the two outer rows are added in turn, then placed.
+    for (size_t i = 0; i < lightsA.size(); ++i) {
+        lightsA[i] = addSprite("Load_Light2.png", indexed("lightsA", i), false);
+        lightsB[i] = addSprite("Load_Light3.png", indexed("lightsB", i), false);
+    }
+    const float lightsAX[] = {467, 483, 497};
+    const float lightsBX[] = {534, 548, 561};
+    for (size_t i = 0; i < lightsA.size(); ++i) {
+        place(lightsA[i], lightsAX[i], 405);
+        place(lightsB[i], lightsBX[i], 405);
+    }
+    const float lightsCX[] = {523, 514};
+    for (size_t i = 0; i < lightsC.size(); ++i) {
+        lightsC[i] = addSprite("Load_Light1.png", indexed("lightsC", i), false);
+        place(lightsC[i], lightsCX[i], 405);
+    }
+    for (auto* light : lightsA)
+        light->runAction(blink(0.5f, 0.7f));
+    for (auto* light : lightsB)
+        light->runAction(blink(1.4f, 0.4f));
+    for (auto* light : lightsC)
+        light->runAction(blink(0.8f, 1.0f));
+
+    // The headlights start lit.
+    lightsD[0] = addSprite("Load_Light4.png", "lightsD[0]", true);
+    place(lightsD[0], 453, 332);
+    lightsD[0]->runAction(blink(0.5f, 0.7f));
+    lightsD[1] = addSprite("Load_Light4.png", "lightsD[1]", true);
+    place(lightsD[1], 578, 334);
+    lightsD[1]->runAction(blink(0.5f, 0.7f));
+
+    loadingText = addSprite("Load_txt.png", "loadingText", true);
+    place(loadingText, 471, 209);
+
+    const float dotsX[] = {611, 637, 662};
+    for (size_t i = 0; i < dots.size(); ++i) {
+        dots[i] = addSprite("Load_Dot.png", indexed("dots", i), false);
+        place(dots[i], dotsX[i], 200);
+    }
+    dots[0]->runAction(blink(0.5f, 1.0f));
+    dots[1]->runAction(blink(0.8f, 0.7f));
+    dots[2]->runAction(blink(1.0f, 0.5f));
+
+    scheduleOnce([this](float dt) { Replace_Screen(dt); }, 10.0f, "Replace_Screen");
+
+    // Claims and swallows every touch, so nothing reacts while the screen is shown.
+    conventions::listenForTouches(this, true, [](engine::Touch&) {});
+    return true;
+}
+
+void New_Loading::Replace_Screen(float /*dt*/) {
+    if (IS_playarea != 0)
+        conventions::replaceScreen(PlayArea::createScene(), 0.5f);
+    else
+        conventions::replaceScreen(HelloWorld::createScene(), 0.5f);
+}
