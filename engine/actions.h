@@ -29,10 +29,15 @@ public:
     // Total duration in seconds (infinite actions return a negative number).
     virtual float duration() const = 0;
     Node* target() const { return target_; }
+    // Called when the action is removed from its node (composites pass it on): an action stopped
+    // from inside its own step goes no further.
+    virtual void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
 
 protected:
     Node* target_ = nullptr;
     bool done_ = false;
+    bool stopped_ = false;
 };
 
 using ActionPtr = std::unique_ptr<Action>;

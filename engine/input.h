@@ -94,6 +94,7 @@ private:
     struct TouchState {
         std::vector<int> claimedBy;  // listener ids
         bool swallowed = false;
+        bool ignored = false;  // began while input was blocked: ignored until it ends
     };
     std::vector<Entry*> listenersInOrder(Entry::Kind kind) const;
     Entry* find(int id) const;
@@ -105,6 +106,8 @@ private:
     Node* root_ = nullptr;
     bool blocked_ = false;
     int nextId_ = 1;
+    int dispatching_ = 0;  // > 0 while handlers run: removed entries are kept until it ends
+    void compact();
 };
 
 }  // namespace engine

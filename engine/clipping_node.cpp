@@ -1,0 +1,30 @@
+// Clipping nodes: the stencil is owned here, not a child.
+#include "engine/clipping_node.h"
+
+namespace engine {
+
+ClippingNode::ClippingNode() {
+    setContentSize({0, 0});
+}
+
+std::unique_ptr<ClippingNode> ClippingNode::create() {
+    return std::make_unique<ClippingNode>();
+}
+
+void ClippingNode::installStencil(std::unique_ptr<Node> stencil) {
+    if (stencil_ && stencil_->isRunning()) stencil_->onExit();
+    stencil_ = std::move(stencil);
+    if (stencil_ && isRunning() && !stencil_->isRunning()) stencil_->onEnter();
+}
+
+void ClippingNode::onEnter() {
+    Node::onEnter();
+    if (stencil_ && !stencil_->isRunning()) stencil_->onEnter();
+}
+
+void ClippingNode::onExit() {
+    Node::onExit();
+    if (stencil_ && stencil_->isRunning()) stencil_->onExit();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// The engine instance and its frame step.
+#include "engine/engine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+}
+
+Engine::Engine()
+    : audio_(std::make_unique<RecordingAudio>()), settings_(std::make_unique<Settings>()) {
+    current = this;
+}
+
+Engine::~Engine() {
+    // Screens go while every service still exists, so their nodes can unregister.
+    input_.setRoot(nullptr);
+    screens_.clear();
+    input_.clear();
+    actions_.clear();
+    scheduler_.clear();
+    if (current == this) current = nullptr;
+}
+
+Engine& Engine::get() {
+    if (!current) {
+        std::fprintf(stderr,
+                     "casefile: no engine exists (an engine::Engine must be created before "
+                     "nodes, actions or screens are used)\n");
+        std::abort();
+    }
+    return *current;
+}
+
+bool Engine::exists() {
+    return current != nullptr;
+}
+
+void Engine::setAudio(std::unique_ptr<Audio> audio) {
+    if (!audio) {
+        logWarning("engine: no audio back end given (keeping the current one)");
+        return;
+    }
+    audio_ = std::move(audio);
+}
+
+void Engine::setSettings(std::unique_ptr<Settings> settings) {
+    if (!settings) {
+        logWarning("engine: no settings store given (keeping the current one)");
+        return;
+    }
+    settings_ = std::move(settings);
+}
+
+void Engine::step(float dt) {
+    if (!std::isfinite(dt) || dt < 0) {
+        logWarning("engine: frame of invalid length (taken as 0 s)");
+        dt = 0;
+    }
+    screens_.applyPending();
+    input_.setRoot(screens_.top());
+    input_.setBlocked(screens_.inTransition());
+    if (loopPaused_) return;
+    time_ += dt;
+    ++frames_;
+    scheduler_.update(dt);
+    actions_.update(dt);
+    screens_.update(dt);
+    input_.setBlocked(screens_.inTransition());
+}
+
+}  // namespace engine

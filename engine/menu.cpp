@@ -1,0 +1,101 @@
+// Menus of picture buttons.
+#include "engine/menu.h"
+
+#include "engine/engine.h"
+
+namespace engine {
+
+MenuButton::MenuButton(const std::string& normal, const std::string& selected, Callback callback)
+    : selected_(selected), callback_(std::move(callback)) {
+    setNormalPicture(normal);
+}
+
+std::unique_ptr<MenuButton> MenuButton::create(const std::string& normal,
+                                               const std::string& selected, Callback callback) {
+    return std::make_unique<MenuButton>(normal, selected, std::move(callback));
+}
+
+void MenuButton::setNormalPicture(const std::string& picture) {
+    normal_ = picture;
+    if (picture.empty())
+        setContentSize({});
+    else
+        setContentSize(Engine::exists() ? Engine::get().assets().pictureSize(picture)
+                                        : Assets::placeholderSize);
+}
+
+void MenuButton::setSelectedPicture(const std::string& picture) {
+    selected_ = picture;
+    if (Engine::exists() && !picture.empty()) Engine::get().assets().pictureSize(picture);
+}
+
+void MenuButton::activate() {
+    if (!enabled_ || !callback_) return;
+    // A copy: the callback may replace itself.
+    Callback cb = callback_;
+    cb(this);
+}
+
+Menu::Menu() {
+    setAnchorPoint({0, 0});
+    setContentSize({0, 0});
+    TouchListener l;
+    l.swallow = true;
+    l.onBegan = [this](Touch& t) {
+        if (!enabled_ || !isVisibleInTree() || tracked_) return false;
+        MenuButton* b = buttonAt(t.location);
+        if (!b) return false;
+        b->select();
+        tracked_ = b;
+        trackedTouch_ = t.id;
+        return true;
+    };
+    l.onMoved = [this](Touch& t) {
+        if (!tracked_ || t.id != trackedTouch_) return;
+        if (buttonAt(t.location) == tracked_)
+            tracked_->select();
+        else
+            tracked_->unselect();
+    };
+    l.onEnded = [this](Touch& t) {
+        if (!tracked_ || t.id != trackedTouch_) return;
+        MenuButton* b = tracked_;
+        tracked_ = nullptr;
+        trackedTouch_ = -1;
+        b->unselect();
+        if (enabled_ && buttonAt(t.location) == b) b->activate();
+    };
+    l.onCancelled = [this](Touch& t) {
+        if (!tracked_ || t.id != trackedTouch_) return;
+        tracked_->unselect();
+        tracked_ = nullptr;
+        trackedTouch_ = -1;
+    };
+    Engine::get().input().addTouchListener(this, std::move(l));
+}
+
+std::unique_ptr<Menu> Menu::create() {
+    return std::make_unique<Menu>();
+}
+
+std::unique_ptr<Menu> Menu::create(std::unique_ptr<MenuButton> button) {
+    auto menu = std::make_unique<Menu>();
+    if (button) {
+        button->setPosition(0, 0);
+        menu->addChild(std::move(button));
+    }
+    return menu;
+}
+
+MenuButton* Menu::buttonAt(Vec2 world) const {
+    Vec2 local = convertToNodeSpace(world);
+    const auto& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if ((*it)->type() != NodeType::MenuButton) continue;
+        auto* b = static_cast<MenuButton*>(*it);
+        if (b->isEnabled() && b->isVisible() && b->boundingBox().containsPoint(local)) return b;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

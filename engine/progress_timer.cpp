@@ -1,0 +1,31 @@
+// Progress timers: a picture shown in part.
+#include "engine/progress_timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace engine {
+
+ProgressTimer::ProgressTimer(std::unique_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {
+    if (!sprite_) {
+        logWarning("progress timer: no sprite given (showing nothing)");
+        sprite_ = Sprite::create();
+    }
+    setContentSize(sprite_->contentSize());
+}
+
+std::unique_ptr<ProgressTimer> ProgressTimer::create(std::unique_ptr<Sprite> sprite) {
+    return std::make_unique<ProgressTimer>(std::move(sprite));
+}
+
+std::unique_ptr<ProgressTimer> ProgressTimer::create(const std::string& picture) {
+    return std::make_unique<ProgressTimer>(Sprite::create(picture));
+}
+
+void ProgressTimer::setPercentage(float p) {
+    percentage_ = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f);
+}
+
+}  // namespace engine
