@@ -101,7 +101,7 @@ class MoveToAction : public IntervalAction {
         from_ = target->position();
     }
     void update(float t) override {
-        target_->setPosition(t >= 1 ? to_ : from_ + (to_ - from_) * t);
+        target_->setPosition(t == 1 ? to_ : from_ + (to_ - from_) * t);
     }
 
   private:
@@ -117,7 +117,7 @@ class ScaleToAction : public IntervalAction {
         fromY_ = target->scaleY();
     }
     void update(float t) override {
-        if (t >= 1)
+        if (t == 1)
             target_->setScale(toX_, toY_);
         else
             target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
@@ -135,7 +135,7 @@ class FadeToAction : public IntervalAction {
         from_ = target->opacity();
     }
     void update(float t) override {
-        target_->setOpacity(t >= 1 ? to_ : from_ + static_cast<int>((to_ - from_) * t));
+        target_->setOpacity(t == 1 ? to_ : from_ + static_cast<int>((to_ - from_) * t));
     }
 
   private:
