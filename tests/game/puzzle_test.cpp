@@ -1,0 +1,432 @@
+// The picture puzzle: set-up of every case, picking, dragging, snapping, flying back, solving and
+// the ways out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/puzzle/PuzzleView.h"
+#include "game/screens/LevelScreen.h"
+#include "support/GameTest.h"
+
+namespace {
+
+engine::Vec2 centreOf(const engine::Rect& r) {
+    return {r.midX(), r.midY()};
+}
+
+class PuzzleTest : public GameTest {
+  protected:
+    // The puzzle of a case pushed over a level selection, standing in for the level beneath.
+    PuzzleView* openOverBase(int caseNo) {
+        isCaseNo = caseNo;
+        run(LevelScreen::createScene());
+        conventions::pushScreen(PuzzleView::createScene());
+        frame();
+        return topLayer<PuzzleView>();
+    }
+    // The puzzle of a case, scattered and ready to play.
+    PuzzleView* openScattered(int caseNo) {
+        PuzzleView* view = openOverBase(caseNo);
+        advance(1.3f);
+        frame();
+        return view;
+    }
+    // Picks the piece lying at its scatter position and drags it onto `to`, then lifts.
+    void drag(engine::Vec2 from, engine::Vec2 to) {
+        down(0, from.x, from.y);
+        frame();
+        move(0, to.x, to.y);
+        frame();
+        up(0, to.x, to.y);
+        frame();
+    }
+    void placePiece(PuzzleView* view, int i) {
+        drag(view->scatterPositions[i], view->placePositions[i]);
+    }
+    bool solved(PuzzleView* view) { return view->isScheduled("replaceScreen"); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Set-up of every case.
+
+struct CaseSetup {
+    int caseNo;
+    int pieceCount;
+    int pieceZ;
+    engine::Vec2 firstScatter, firstPlace, lastPlace, finished;
+};
+
+class PuzzleCaseTest : public PuzzleTest, public ::testing::WithParamInterface<CaseSetup> {};
+
+TEST_P(PuzzleCaseTest, BuildsAssembledScattersAllButTheLastAndSolvesOnTheLastMovablePiece) {
+    const CaseSetup c = GetParam();
+    PuzzleView* view = openOverBase(c.caseNo);
+    ASSERT_NE(view, nullptr);
+
+    // Built assembled: every piece and its invisible target at the piece's place.
+    EXPECT_EQ(view->lastPiece, c.pieceCount);
+    EXPECT_EQ(find("pieces[" + std::to_string(c.pieceCount + 1) + "]"), nullptr);
+    EXPECT_EQ(view->scatterPositions[1], c.firstScatter);
+    EXPECT_EQ(view->placePositions[1], c.firstPlace);
+    EXPECT_EQ(view->placePositions[c.pieceCount], c.lastPlace);
+    for (int i = 1; i <= c.pieceCount; ++i) {
+        auto* piece = dynamic_cast<engine::Sprite*>(find("pieces[" + std::to_string(i) + "]"));
+        ASSERT_NE(piece, nullptr) << "piece " << i;
+        EXPECT_EQ(piece, view->pieces[i]);
+        EXPECT_EQ(piece->picture(),
+                  "puzzle" + std::to_string(c.caseNo) + "_part" + std::to_string(i) + ".png");
+        EXPECT_EQ(piece->position(), view->placePositions[i]) << "piece " << i;
+        EXPECT_EQ(piece->localZOrder(), c.pieceZ);
+        EXPECT_EQ(piece->opacity(), PuzzleView::kLoose);
+        EXPECT_EQ(view->pieceTargets[i]->position(), view->placePositions[i]);
+        EXPECT_EQ(view->pieceTargets[i]->opacity(), 0);
+        EXPECT_EQ(view->pieceTargets[i]->localZOrder(), 1);
+    }
+
+    // Still assembled just before the 0.3 s delay runs out.
+    advance(0.25f);
+    EXPECT_EQ(view->pieces[1]->position(), view->placePositions[1]);
+
+    // Scattered after 0.3 s + 1 s, all but the last piece.
+    advance(1.1f);
+    for (int i = 1; i < c.pieceCount; ++i)
+        EXPECT_EQ(view->pieces[i]->position(), view->scatterPositions[i]) << "piece " << i;
+    EXPECT_EQ(view->pieces[c.pieceCount]->position(), c.lastPlace);
+
+    // Solved when every movable piece is placed, not one placement earlier (case 9 included).
+    for (int i = 1; i < c.pieceCount - 1; ++i)
+        placePiece(view, i);
+    EXPECT_EQ(view->placedCount, c.pieceCount - 2);
+    EXPECT_FALSE(solved(view));
+    EXPECT_GT(view->finishedPicture->position().x, 100000);
+
+    placePiece(view, c.pieceCount - 1);
+    EXPECT_TRUE(solved(view));
+    for (int i = 1; i < c.pieceCount; ++i) {
+        EXPECT_EQ(view->pieces[i]->opacity(), PuzzleView::kPlaced) << "piece " << i;
+        EXPECT_EQ(view->pieces[i]->position(), view->placePositions[i]) << "piece " << i;
+    }
+    EXPECT_EQ(view->placedCount, 0);
+    EXPECT_EQ(view->finishedPicture->position(), c.finished);
+    EXPECT_EQ(view->finishedPicture->localZOrder(), 3);
+    EXPECT_EQ(view->background->localZOrder(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCase, PuzzleCaseTest,
+    ::testing::Values(CaseSetup{1, 14, 1, {468, 100}, {594, 560}, {582, 344}, {494, 388}},
+                      CaseSetup{2, 9, 0, {145, 78}, {681, 519}, {665, 401}, {509, 383}},
+                      CaseSetup{3, 10, 0, {909, 389}, {696, 512}, {294, 471}, {513, 358}},
+                      CaseSetup{4, 7, 0, {856, 570}, {567, 228}, {580, 528}, {488, 378}},
+                      CaseSetup{5, 7, 0, {151, 520}, {609, 257}, {593, 493}, {493, 380}},
+                      CaseSetup{6, 6, 0, {223, 540}, {738, 531}, {295, 304}, {499, 388}},
+                      CaseSetup{7, 8, 0, {881, 606}, {636, 297}, {741, 372}, {478, 382}},
+                      CaseSetup{8, 9, 0, {169, 470}, {558, 235}, {551, 407}, {499, 382}},
+                      CaseSetup{9, 14, 0, {262, 479}, {501, 550}, {485, 461}, {490, 324}},
+                      CaseSetup{10, 6, 0, {216, 139}, {329, 502}, {622, 467}, {497, 406}}),
+    [](const auto& info) { return "Case" + std::to_string(info.param.caseNo); });
+
+TEST_F(PuzzleTest, BuildsTheScreenFurnitureInOrder) {
+    MUSIC = 0;
+    PuzzleView* view = openOverBase(4);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->background->picture(), "puzzle_bg.jpg");
+    EXPECT_EQ(view->background->position(), engine::Vec2(512, 384));
+    EXPECT_EQ(view->board->picture(), "puzzle4_bg.png");
+    EXPECT_EQ(view->finishedPicture->picture(), "puzzle4_object.png");
+    EXPECT_EQ(view->dragProbe->opacity(), 0);
+    EXPECT_FLOAT_EQ(view->dragProbe->scaleX(), 0.3f);
+    EXPECT_EQ(view->soundButton->parent()->position(), engine::Vec2(914, 741));
+    EXPECT_EQ(view->homeButton->parent()->position(), engine::Vec2(988, 741));
+    // The switch starts "on" even with sound off.
+    EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_EQ(view->soundButton->selectedPicture(), "Panal_Sound_On.png");
+
+    const auto& kids = view->children();
+    std::vector<std::string> firstNames;
+    for (size_t i = 0; i < 3; ++i)
+        firstNames.push_back(kids[i]->name());
+    EXPECT_EQ(firstNames, (std::vector<std::string>{"background", "puzzlePanel", "moreButton"}));
+    EXPECT_EQ(view->puzzlePanel->position(), engine::Vec2(512, 384));
+    EXPECT_EQ(view->moreButton->position(), engine::Vec2(59, 720));
+    // The finished picture is drawn last, above everything.
+    EXPECT_EQ(kids.back(), view->finishedPicture);
+}
+
+TEST_F(PuzzleTest, UnknownCaseBuildsNoPieces) {
+    PuzzleView* view = openOverBase(11);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->lastPiece, 0);
+    EXPECT_EQ(find("pieces[1]"), nullptr);
+    tap(300, 300);
+    move(0, 400, 400);
+    advance(2);
+    EXPECT_EQ(topKind(), "PuzzleView");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking up.
+
+struct Overlap {
+    int caseNo;
+    engine::Vec2 at;
+    int picked;
+};
+
+class PuzzleOverlapTest : public PuzzleTest, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(PuzzleOverlapTest, PicksTheLowestNumberedLoosePiece) {
+    const Overlap o = GetParam();
+    PuzzleView* view = openScattered(o.caseNo);
+    down(0, o.at.x, o.at.y);
+    frame();
+    EXPECT_TRUE(view->isDragging);
+    EXPECT_TRUE(view->touchLocked);
+    EXPECT_EQ(view->selectedPiece, o.picked);
+    // Once that piece is placed, the next one under the finger is taken.
+    move(0, view->placePositions[o.picked].x, view->placePositions[o.picked].y);
+    up(0, 0, 0);
+    frame();
+    down(0, o.at.x, o.at.y);
+    frame();
+    EXPECT_EQ(view->selectedPiece, o.picked + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedScatterPositions, PuzzleOverlapTest,
+                         ::testing::Values(Overlap{1, {352, 97}, 12}, Overlap{3, {109, 118}, 5}));
+
+TEST_F(PuzzleTest, TappingAPieceWithoutMovingSendsItBackAndLocksPickingForOneSecond) {
+    PuzzleView* view = openScattered(2);
+    const auto s1 = view->scatterPositions[1];
+    const auto s2 = view->scatterPositions[2];
+    tap(s1.x, s1.y);
+    EXPECT_FALSE(view->isDragging);
+    EXPECT_TRUE(view->touchLocked);
+    EXPECT_EQ(view->pieces[1]->localZOrder(), 1);
+
+    advance(0.5f);
+    down(0, s2.x, s2.y);
+    frame();
+    EXPECT_FALSE(view->isDragging);
+    up(0, s2.x, s2.y);
+    advance(0.6f);
+    EXPECT_FALSE(view->touchLocked);
+    EXPECT_EQ(view->pieces[1]->position(), s1);
+    down(0, s2.x, s2.y);
+    frame();
+    EXPECT_TRUE(view->isDragging);
+    EXPECT_EQ(view->selectedPiece, 2);
+}
+
+TEST_F(PuzzleTest, ASecondFingerCannotPickWhileOneIsHeldButDragsTheHeldPiece) {
+    PuzzleView* view = openScattered(2);
+    const auto s1 = view->scatterPositions[1];
+    const auto s2 = view->scatterPositions[2];
+    down(0, s1.x, s1.y);
+    frame();
+    down(1, s2.x, s2.y);
+    frame();
+    EXPECT_EQ(view->selectedPiece, 1);
+    EXPECT_EQ(view->pieces[2]->position(), s2);
+
+    move(1, 500, 300);
+    frame();
+    EXPECT_EQ(view->pieces[1]->position(), engine::Vec2(500, 300));
+    EXPECT_EQ(view->pieces[1]->localZOrder(), 2);
+    EXPECT_EQ(view->dragProbe->position(), engine::Vec2(500, 300));
+    // Either finger's lifting drops the piece.
+    up(1, 500, 300);
+    frame();
+    EXPECT_FALSE(view->isDragging);
+    advance(1.1f);
+    EXPECT_EQ(view->pieces[1]->position(), s1);
+    up(0, s1.x, s1.y);
+}
+
+TEST_F(PuzzleTest, DroppedOnAnotherPiecesPlaceItFliesBackAndPickingWaitsOneSecond) {
+    PuzzleView* view = openScattered(1);
+    const auto s1 = view->scatterPositions[1];
+    const auto wrong = view->placePositions[2];
+    drag(s1, wrong);
+    EXPECT_EQ(view->pieces[1]->opacity(), PuzzleView::kLoose);
+    EXPECT_EQ(view->placedCount, 0);
+    EXPECT_TRUE(view->touchLocked);
+
+    advance(0.9f);
+    EXPECT_NE(view->pieces[1]->position(), s1);
+    const auto s3 = view->scatterPositions[3];
+    down(0, s3.x, s3.y);
+    frame();
+    EXPECT_FALSE(view->isDragging) << "picking is locked while the piece flies back";
+    up(0, s3.x, s3.y);
+    advance(0.2f);
+    EXPECT_EQ(view->pieces[1]->position(), s1);
+    EXPECT_FALSE(view->touchLocked);
+    // It is still loose and can be placed now.
+    placePiece(view, 1);
+    EXPECT_EQ(view->pieces[1]->opacity(), PuzzleView::kPlaced);
+}
+
+TEST_F(PuzzleTest, SnapsWhileTheFingerMovesWithinTheProbesReachOfThePlace) {
+    PuzzleView* view = openScattered(2);
+    const auto s1 = view->scatterPositions[1];
+    const auto place = view->placePositions[1];
+    const float reach = view->pieceTargets[1]->boundingBox().size.width;
+    down(0, s1.x, s1.y);
+    frame();
+    move(0, place.x + reach + 2, place.y);
+    frame();
+    EXPECT_TRUE(view->isDragging) << "just out of reach";
+    move(0, place.x + reach - 1, place.y);
+    frame();
+    EXPECT_FALSE(view->isDragging);
+    EXPECT_EQ(view->placedCount, 1);
+    EXPECT_EQ(view->pieces[1]->position(), place);
+    EXPECT_EQ(view->pieces[1]->localZOrder(), 1);
+    EXPECT_FALSE(view->touchLocked);
+    EXPECT_GT(view->pieceTargets[1]->position().x, 100000);
+    EXPECT_GT(view->dragProbe->position().x, 100000);
+    up(0, place.x, place.y);
+    frame();
+    EXPECT_EQ(view->pieces[1]->position(), place);
+}
+
+TEST_F(PuzzleTest, APlacedPieceAndTheLastPieceNeverReact) {
+    PuzzleView* view = openScattered(6);
+    placePiece(view, 1);
+    const int last = view->lastPiece;
+    for (int i : {1, last}) {
+        const auto p = view->placePositions[i];
+        down(0, p.x, p.y);
+        frame();
+        EXPECT_FALSE(view->isDragging) << "piece " << i;
+        move(0, p.x + 40, p.y + 40);
+        frame();
+        EXPECT_EQ(view->pieces[i]->position(), p) << "piece " << i;
+        up(0, p.x + 40, p.y + 40);
+        frame();
+    }
+}
+
+TEST_F(PuzzleTest, PickingAPieceStillFlyingOutKeepsItUnderTheFinger) {
+    PuzzleView* view = openOverBase(2);
+    advance(0.6f);
+    const auto p = view->pieces[1]->position();
+    down(0, p.x, p.y);
+    frame();
+    ASSERT_TRUE(view->isDragging);
+    move(0, 200, 600);
+    advance(0.5f);
+    EXPECT_EQ(view->pieces[1]->position(), engine::Vec2(200, 600));
+    up(0, 200, 600);
+}
+
+TEST_F(PuzzleTest, TheMoreButtonAndAPieceUnderItAnswerTheSameTouch) {
+    PuzzleView* view = openScattered(2);
+    const auto more = centreOf(view->moreButton->boundingBox());
+    view->pieces[3]->setPosition(more);
+    down(0, more.x, more.y);
+    frame();
+    EXPECT_EQ(host().count("openURL"), 1);
+    ASSERT_FALSE(host().calls().empty());
+    EXPECT_EQ(host().calls().back().args, std::vector<std::string>{"moreshow"});
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
+    EXPECT_TRUE(view->isDragging);
+    EXPECT_EQ(view->selectedPiece, 3);
+    up(0, more.x, more.y);
+
+    // Silent with sound off, the request still goes out.
+    MUSIC = 0;
+    advance(1.1f);
+    tap(more.x, more.y);
+    EXPECT_EQ(host().count("openURL"), 2);
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Solving and the ways out.
+
+TEST_F(PuzzleTest, TheSolvedPuzzlePopsItselfOneSecondAfterTheLastPlacement) {
+    PuzzleView* view = openScattered(10);
+    for (int i = 1; i < view->lastPiece; ++i)
+        placePiece(view, i);
+    ASSERT_TRUE(solved(view));
+    advance(0.9f);
+    EXPECT_EQ(topKind(), "PuzzleView");
+    advance(0.2f);
+    frame();
+    EXPECT_EQ(topKind(), "LevelScreen");
+    EXPECT_EQ(eng().screens().stack().size(), 1u);
+    EXPECT_FALSE(eng().screens().inTransition());
+}
+
+struct WayOut {
+    const char* name;
+    bool homeButton;  // else the back key
+    const char* leadsTo;
+    float fade;
+};
+
+class PuzzleWayOutTest : public PuzzleTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(PuzzleWayOutTest, LeavesNoSuspendedScreenBehind) {
+    const WayOut w = GetParam();
+    PuzzleView* view = openScattered(3);
+    if (w.homeButton) {
+        const auto p = centreOf(view->homeButton->worldBoundingBox());
+        tap(p.x, p.y);
+    } else {
+        back();
+        frame();
+    }
+    EXPECT_TRUE(eng().screens().inTransition());
+    EXPECT_EQ(topKind(), w.leadsTo);
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 0);
+    advance(w.fade * 0.9f);
+    EXPECT_TRUE(eng().screens().inTransition());
+    settle();
+    EXPECT_FALSE(eng().screens().inTransition());
+    EXPECT_EQ(topKind(), w.leadsTo);
+    EXPECT_EQ(eng().screens().stack().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndBack, PuzzleWayOutTest,
+                         ::testing::Values(WayOut{"Home", true, "HelloWorld", 1.0f},
+                                           WayOut{"Back", false, "LevelScreen", 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PuzzleTest, KeysOtherThanBackDoNothing) {
+    openScattered(3);
+    eng().input().keyRelease(engine::KeyCode::Menu);
+    eng().input().keyRelease(engine::KeyCode::Enter);
+    frame();
+    EXPECT_FALSE(eng().screens().inTransition());
+    EXPECT_EQ(topKind(), "PuzzleView");
+    EXPECT_EQ(eng().screens().stack().size(), 2u);
+}
+
+TEST_F(PuzzleTest, TheSoundSwitchFlipsSilentlyAndRestoresOnTheSecondPress) {
+    PuzzleView* view = openScattered(5);
+    const auto p = centreOf(view->soundButton->worldBoundingBox());
+    tap(p.x, p.y);
+    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(view->soundButton->selectedPicture(), "Panal_Sound_Off.png");
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 0.0f);
+    advance(0.5f);
+    tap(p.x, p.y);
+    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 1.0f);
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 0);
+    EXPECT_FALSE(view->isDragging);
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(view->soundButton->scaleX(), 1.0f);
+}
+
+}  // namespace
