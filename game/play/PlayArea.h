@@ -1,15 +1,171 @@
-// The hidden-object level screen.
+// The hidden-object level screen: one scene of one case with ten objects to find against a
+// two-minute clock, a recharging hint, the pause panel and the game-over and level-complete
+// panels. Which scene it shows is taken from isCaseNo and isLevelNo when it is built.
+//
+// The three levels of a case share these members and play by different rules:
+//   level 1: objects 0..3 open; 4 opens when they are found and pushes the puzzle; then 5..9;
+//   level 2: the objects are invisible and seen only through the magnifier the player drags;
+//            0..4 open, finding i opens i + 5;
+//   level 3: the objects are visible; 0..4 open, finding i opens i + 5.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/clipping_node.h"
+#include "engine/draw_node.h"
+#include "engine/geometry.h"
+#include "engine/input.h"
+#include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/node.h"
+#include "engine/progress_timer.h"
 #include "engine/screens.h"
+#include "engine/sprite.h"
 
 class PlayArea : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "PlayArea"; }
+
+    // Opacities that carry an object's state in levels 1 and 3.
+    static constexpr int kFindable = 255;
+    static constexpr int kFound = 250;
+
+    // --- touches and keys ---
+    void onTouchBegan(engine::Touch& touch);
+    void onTouchMoved(engine::Touch& touch);
+    void onTouchEnded(engine::Touch& touch);
+    void onKeyReleased(engine::KeyCode key);
+
+    // --- finding ---
+    void Show_isScore(engine::Touch& touch);
+
+    // --- hint ---
+    void Show_is_Hint();
+    void Show_Hint_Time(float elapsed);
+
+    // --- clock and game over ---
+    void Show_is_time(float elapsed);
+    void is_GameOver(float elapsed);
+    void Go_Restert_Click();
+    void GO_Home_Click();
+
+    // --- level complete ---
+    void is_LevelComplite(float elapsed);
+    void star_save(int stars);
+    void LC_Home_Click();
+    void LC_Next_Click();
+
+    // --- pause panel and HUD buttons ---
+    void call_Pause_btn_Click();
+    void Pause_Resume_Click();
+    void Pause_Restert_Click();
+    void Pause_Home_Click();
+    void call_Sound_On_Off();
+    void call_Home_Click();
+    void call_Map_Click();
+    void call_GoNext_Click();
+
+    // --- members (nodes are owned by the tree; these only name them) ---
+    engine::Size visibleSize;
+    float scaleFactorX = 0;
+    float scaleFactorY = 0;
+    engine::Sprite* background = nullptr;
+    engine::Vec2 lensPoint;
+    int32_t timeSeconds = 0;
+    int32_t timeMinutes = 0;
+    int32_t foundCount = 0;
+    std::array<int32_t, 10> objectFlags{};
+    std::array<int32_t, 10> foundFlags{};
+    int32_t score = 0;
+    bool isDragging = false;
+    engine::Sprite* lensBackground = nullptr;
+    engine::Sprite* magnifier = nullptr;
+    engine::ClippingNode* lensClip = nullptr;
+    engine::DrawNode* lensStencil = nullptr;
+    std::array<engine::Sprite*, 10> objects{};
+    std::array<engine::Sprite*, 10> lensCopies{};
+    engine::Sprite* casePanel = nullptr;
+    std::array<engine::Sprite*, 10> objectIcons{};
+    engine::Label* timeLabel = nullptr;
+    engine::Label* scoreLabel = nullptr;
+    engine::Label* hintLabel = nullptr;
+    engine::Label* plusLabel = nullptr;
+    engine::MenuButton* pauseButton = nullptr;
+    engine::Menu* pauseMenu = nullptr;
+    engine::Sprite* overlay = nullptr;
+    engine::Sprite* panelBackground = nullptr;
+    engine::Sprite* pauseTitle = nullptr;
+    engine::Sprite* gameOverTitle = nullptr;
+    engine::Sprite* levelCompleteTitle = nullptr;
+    std::array<engine::Sprite*, 3> stars{};
+    engine::Sprite* timePanel = nullptr;
+    engine::Sprite* scorePanel = nullptr;
+    engine::Sprite* moreButton = nullptr;
+    engine::Sprite* hintBackground = nullptr;
+    engine::MenuButton* mapButton = nullptr;
+    engine::Menu* mapMenu = nullptr;
+    engine::MenuButton* hintButton = nullptr;
+    engine::Menu* hintMenu = nullptr;
+    engine::MenuButton* soundButton = nullptr;
+    engine::Menu* soundMenu = nullptr;
+    engine::MenuButton* homeButton = nullptr;
+    engine::Menu* homeMenu = nullptr;
+    engine::MenuButton* backButton = nullptr;
+    engine::Menu* backMenu = nullptr;
+    engine::MenuButton* pauseReplayButton = nullptr;
+    engine::Menu* pauseReplayMenu = nullptr;
+    engine::MenuButton* pauseResumeButton = nullptr;
+    engine::Menu* pauseResumeMenu = nullptr;
+    engine::MenuButton* pauseLevelButton = nullptr;
+    engine::Menu* pauseLevelMenu = nullptr;
+    engine::MenuButton* overReplayButton = nullptr;
+    engine::Menu* overReplayMenu = nullptr;
+    engine::MenuButton* overLevelButton = nullptr;
+    engine::Menu* overLevelMenu = nullptr;
+    engine::MenuButton* completeReplayButton = nullptr;
+    engine::Menu* completeReplayMenu = nullptr;
+    engine::ProgressTimer* hintTimer = nullptr;
+    engine::MenuButton* completeNextButton = nullptr;
+    engine::Menu* completeNextMenu = nullptr;
+    engine::Label* scoreTitleLabel = nullptr;
+    engine::Label* scoreValueLabel = nullptr;
+
+    // Stars earned for the time left: 3 with more than 1:40, 2 with 1:01 to 1:40, else 1.
+    static int starsFor(int32_t minutes, int32_t seconds);
+
+  private:
+    // Build steps.
+    void setLevelContent();
+    void setLevel1Content();
+    void setLevel2Content();
+    void setLevel3Content();
+    void addEffects();
+    void placeIcons();
+    void placeObjects();
+    void hideIcons(int from);
+    engine::Menu* addHudButton(const std::string& picture, void (PlayArea::*callback)(),
+                               engine::Vec2 at, float sx, float sy, const std::string& name,
+                               engine::MenuButton** button);
+
+    // Finding.
+    void level1Touch(engine::Touch& touch);
+    void level2Touch(engine::Touch& touch);
+    void level3Touch(engine::Touch& touch);
+    bool hits(const engine::Node* node, engine::Vec2 p) const;
+    void flyAway(int i);
+    void burst(engine::Vec2 at);
+
+    // Panels.
+    void setHudEnabled(bool enabled);
+    void popIn(engine::Node* node);
+    void addPanel();
+    engine::Menu* addPanelButton(const std::string& picture, void (PlayArea::*callback)(),
+                                 engine::Vec2 at, const std::string& name,
+                                 engine::MenuButton** button);
+    void pressFeedback(engine::Node* button);
 };
