@@ -15,11 +15,12 @@ struct CurveCase {
 
 TEST(Easing, BackCurvesMeetTheirEndsAndOvershoot) {
     const CurveCase cases[] = {
-        {"backIn(0)", backIn, 0.0f, 0.0f},        {"backIn(0.5)", backIn, 0.5f, -0.0876975f},
-        {"backIn(1)", backIn, 1.0f, 1.0f},        {"backOut(0)", backOut, 0.0f, 0.0f},
+        {"backIn(0)", backIn, 0.0f, 0.0f},           {"backIn(0.5)", backIn, 0.5f, -0.0876975f},
+        {"backIn(1)", backIn, 1.0f, 1.0f},           {"backOut(0)", backOut, 0.0f, 0.0f},
         {"backOut(0.5)", backOut, 0.5f, 1.0876975f}, {"backOut(1)", backOut, 1.0f, 1.0f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(c.curve(c.t), c.expected, 1e-5f) << c.name;
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.curve(c.t), c.expected, 1e-5f) << c.name;
     // backIn pulls back below 0 early; backOut shoots past 1 late.
     EXPECT_LT(backIn(0.2f), 0.0f);
     EXPECT_GT(backOut(0.8f), 1.0f);

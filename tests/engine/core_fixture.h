@@ -13,7 +13,7 @@
 #include "engine/screens.h"
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     CoreTest() {
@@ -27,10 +27,13 @@ protected:
 
     void frame() { eng.step(kFrame); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     // A plain node added to the running screen.
-    engine::Node* addNode(int z = 0) { return screen->addChild(std::make_unique<engine::Node>(), z); }
+    engine::Node* addNode(int z = 0) {
+        return screen->addChild(std::make_unique<engine::Node>(), z);
+    }
 
     std::vector<std::string> warnings;
     engine::Engine eng;
@@ -39,10 +42,10 @@ protected:
 
 // Sets a flag when destroyed.
 class Watched : public engine::Node {
-public:
+  public:
     explicit Watched(bool* destroyed) : destroyed_(destroyed) {}
     ~Watched() override { *destroyed_ = true; }
 
-private:
+  private:
     bool* destroyed_;
 };

@@ -1,5 +1,5 @@
-#include "engine/actions.h"
 #include "engine/scheduler.h"
+#include "engine/actions.h"
 #include "tests/engine/core_fixture.h"
 
 using namespace engine;
@@ -7,14 +7,15 @@ using namespace engine;
 namespace {
 
 class SchedulerTest : public CoreTest {
-protected:
+  protected:
     // Frame numbers (counted from 1 after scheduling) on which `fired` grew.
     std::vector<int> firingFrames(const int& fired, int count) {
         std::vector<int> out;
         int seen = fired;
         for (int f = 1; f <= count; ++f) {
             frame();
-            for (; seen < fired; ++seen) out.push_back(f);
+            for (; seen < fired; ++seen)
+                out.push_back(f);
         }
         return out;
     }
@@ -156,11 +157,11 @@ TEST_F(SchedulerTest, CallbacksDieWithTheirNode) {
 }
 
 class Recorder : public Node {
-public:
+  public:
     Recorder(std::vector<int>* log, int id) : log_(log), id_(id) {}
     void update(float) override { log_->push_back(id_); }
 
-private:
+  private:
     std::vector<int>* log_;
     int id_;
 };
