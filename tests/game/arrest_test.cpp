@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ struct LineUpCase {
     const char* rightMarker;
     int culprit;  // 0 = left, 1 = right
 };
+
+std::ostream& operator<<(std::ostream& os, const LineUpCase& x) {
+    return os << "case " << x.caseNo;
+}
 
 class ArrestLineUpTest : public ArrestTest, public ::testing::WithParamInterface<LineUpCase> {};
 
@@ -255,6 +260,10 @@ struct ArrestForm {
     float jailLands;
 };
 
+std::ostream& operator<<(std::ostream& os, const ArrestForm& x) {
+    return os << "case " << x.caseNo;
+}
+
 class ArrestAnimationTest : public ArrestTest, public ::testing::WithParamInterface<ArrestForm> {};
 
 TEST_P(ArrestAnimationTest, TheCulpritWalksToTheMiddleAndTheJailLandsOnTime) {
@@ -391,6 +400,10 @@ struct Closing {
     std::map<std::string, int> expected;  // keys that differ from `stored` afterwards
     int actionNoAfter;
 };
+
+std::ostream& operator<<(std::ostream& os, const Closing& x) {
+    return os << x.name;
+}
 
 class ArrestClosingTest : public ArrestTest, public ::testing::WithParamInterface<Closing> {};
 

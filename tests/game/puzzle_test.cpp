@@ -2,6 +2,7 @@
 // the ways out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/sprite.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/play/PlayArea.h"
 #include "game/puzzle/PuzzleView.h"
 #include "game/screens/LevelScreen.h"
 #include "support/GameTest.h"
@@ -60,6 +62,10 @@ struct CaseSetup {
     int pieceZ;
     engine::Vec2 firstScatter, firstPlace, lastPlace, finished;
 };
+
+std::ostream& operator<<(std::ostream& os, const CaseSetup& c) {
+    return os << "case " << c.caseNo;
+}
 
 class PuzzleCaseTest : public PuzzleTest, public ::testing::WithParamInterface<CaseSetup> {};
 
@@ -177,6 +183,10 @@ struct Overlap {
     engine::Vec2 at;
     int picked;
 };
+
+std::ostream& operator<<(std::ostream& os, const Overlap& o) {
+    return os << "case " << o.caseNo << " at (" << o.at.x << ", " << o.at.y << ")";
+}
 
 class PuzzleOverlapTest : public PuzzleTest, public ::testing::WithParamInterface<Overlap> {};
 
@@ -365,12 +375,60 @@ TEST_F(PuzzleTest, TheSolvedPuzzlePopsItselfOneSecondAfterTheLastPlacement) {
     EXPECT_FALSE(eng().screens().inTransition());
 }
 
+TEST_F(PuzzleTest, TheLevelBeneathStandsStillAndResumesWhereItWas) {
+    isCaseNo = 1;
+    isLevelNo = 1;
+    run(PlayArea::createScene());
+    auto* level = topLayer<PlayArea>();
+    ASSERT_NE(level, nullptr);
+    advance(3.5f);
+    for (int i = 0; i < 4; ++i) {
+        const auto p = centreOf(level->objects[i]->worldBoundingBox());
+        tap(p.x, p.y);
+        advance(0.2f);
+    }
+    // The fifth find pushes the puzzle; the level's last running frame was the one before.
+    const auto p = centreOf(level->objects[4]->worldBoundingBox());
+    down(0, p.x, p.y);
+    const int clock = level->timeMinutes * 60 + level->timeSeconds;
+    const float hint = level->hintTimer->percentage();
+    const int score = level->score;
+    frame();
+    up(0, p.x, p.y);
+    frame();
+    ASSERT_EQ(topKind(), "PuzzleView");
+    auto* view = topLayer<PuzzleView>();
+
+    advance(5);
+    for (int i = 1; i < view->lastPiece; ++i)
+        placePiece(view, i);
+    for (int i = 0; i < 120 && topKind() != "PlayArea"; ++i)
+        frame();
+    ASSERT_EQ(topKind(), "PlayArea");
+    EXPECT_EQ(topLayer<PlayArea>(), level);
+    // Back on top for one frame: at most one hint step, no second of the clock, while the
+    // puzzle took more than 7 s.
+    EXPECT_GE(level->hintTimer->percentage(), hint);
+    EXPECT_LE(level->hintTimer->percentage(), hint + 0.5f);
+    EXPECT_GE(level->timeMinutes * 60 + level->timeSeconds, clock - 1);
+    EXPECT_EQ(level->score, score);
+    for (int i = 5; i < 10; ++i)
+        EXPECT_EQ(level->objectFlags[i], 0) << "object " << i;
+    // And the clock runs on from there.
+    advance(2.05f);
+    EXPECT_LT(level->timeMinutes * 60 + level->timeSeconds, clock - 1);
+}
+
 struct WayOut {
     const char* name;
     bool homeButton;  // else the back key
     const char* leadsTo;
     float fade;
 };
+
+std::ostream& operator<<(std::ostream& os, const WayOut& w) {
+    return os << w.name;
+}
 
 class PuzzleWayOutTest : public PuzzleTest, public ::testing::WithParamInterface<WayOut> {};
 
