@@ -25,10 +25,10 @@ class PanZoomLayer : public engine::ColorLayer {
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
-    bool init();
-    void onTouchesBegan(const engine::TouchList& event);
-    void onTouchesMoved(const engine::TouchList& event);
-    void onTouchesEnded(const engine::TouchList& event);
+    virtual bool init();
+    virtual void onTouchesBegan(const engine::TouchList& event);
+    virtual void onTouchesMoved(const engine::TouchList& event);
+    virtual void onTouchesEnded(const engine::TouchList& event);
     // Sets the position of the layer's lower-left corner, then clamps it to the bounds. Every move
     // of this layer goes through here.
     virtual void setPosition(engine::Vec2 position);
