@@ -17,6 +17,11 @@ void ClippingNode::installStencil(std::unique_ptr<Node> stencil) {
     if (stencil_ && isRunning() && !stencil_->isRunning()) stencil_->onEnter();
 }
 
+Transform ClippingNode::stencilToWorldTransform() const {
+    Transform t = nodeToWorldTransform();
+    return stencil_ ? t * stencil_->nodeToParentTransform() : t;
+}
+
 void ClippingNode::onEnter() {
     Node::onEnter();
     if (stencil_ && !stencil_->isRunning()) stencil_->onEnter();

@@ -21,6 +21,8 @@ public:
         return raw;
     }
     Node* stencil() const { return stencil_.get(); }
+    // The stencil's own space -> world space (the stencil has no parent of its own).
+    Transform stencilToWorldTransform() const;
     bool isInverted() const { return inverted_; }
     void setInverted(bool i) { inverted_ = i; }
 

@@ -36,6 +36,12 @@ namespace {
 // Inside (edges included) a convex polygon of either winding.
 bool insideConvex(const std::vector<Vec2>& pts, Vec2 p) {
     if (pts.size() < 3) return false;
+    double area = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    if (area == 0) return false;  // all points on one line: no inside
     bool pos = false, neg = false;
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];

@@ -42,6 +42,14 @@ Menu::Menu() {
     TouchListener l;
     l.swallow = true;
     l.onBegan = [this](Touch& t) {
+        // A touch that ended unseen (input was blocked) no longer holds the menu; a new touch
+        // with its id means it is over too.
+        if (tracked_ && (t.id == trackedTouch_ ||
+                         !Engine::get().input().activeTouches().count(trackedTouch_))) {
+            tracked_->unselect();
+            tracked_ = nullptr;
+            trackedTouch_ = -1;
+        }
         if (!enabled_ || !isVisibleInTree() || tracked_) return false;
         MenuButton* b = buttonAt(t.location);
         if (!b) return false;
@@ -80,10 +88,7 @@ std::unique_ptr<Menu> Menu::create() {
 
 std::unique_ptr<Menu> Menu::create(std::unique_ptr<MenuButton> button) {
     auto menu = std::make_unique<Menu>();
-    if (button) {
-        button->setPosition(0, 0);
-        menu->addChild(std::move(button));
-    }
+    if (button) menu->addChild(std::move(button));
     return menu;
 }
 

@@ -62,6 +62,16 @@ TEST_F(MenuTest, ButtonIsSelectedWhileTheTouchIsOverIt) {
     EXPECT_TRUE(button->isSelected());
 }
 
+TEST_F(MenuTest, ATouchThatEndedUnseenDoesNotHoldTheMenu) {
+    eng.input().touchDown(0, {150, 100});
+    eng.input().setBlocked(true);
+    eng.input().touchUp(0, {150, 100});
+    eng.input().setBlocked(false);
+    EXPECT_TRUE(pressed.empty());
+    touch({150, 100}, {150, 100});
+    EXPECT_EQ(pressed.size(), 1u);
+}
+
 TEST_F(MenuTest, DisabledHiddenOrScaledAway) {
     button->setEnabled(false);
     touch({150, 100}, {150, 100});

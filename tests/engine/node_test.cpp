@@ -129,6 +129,19 @@ TEST_F(NodeTest, DrawNodeHitsItsConvexShapesEdgesIncluded) {
     };
     for (auto [p, inside] : cases)
         EXPECT_EQ(d->containsLocalPoint(p), inside) << p.x << "," << p.y;
+
+    auto line = DrawNode::create();
+    line->drawSolidPolygon({{0, 0}, {5, 5}, {10, 10}}, colors::magenta);
+    EXPECT_FALSE(line->containsLocalPoint({20, 20}));
+}
+
+TEST_F(NodeTest, StencilSitsInItsClippingNodesSpace) {
+    auto* clip = addNode()->addChild(ClippingNode::create());
+    clip->setPosition(300, 200);
+    clip->setScale(2);
+    auto* stencil = clip->setStencil(DrawNode::create());
+    stencil->setPosition(10, 5);
+    EXPECT_EQ(clip->stencilToWorldTransform().apply({1, 1}), Vec2(322, 212));
 }
 
 TEST_F(NodeTest, LabelMeasuresByCharactersAndCountsRevisions) {
