@@ -206,10 +206,11 @@ TEST_F(MenuTest, TheFirstButtonHitDecides) {
 
 TEST_F(MenuTest, ButtonsReactWhileStillSlidingIn) {
     run(HelloWorld::createScene());
-    advanceTo(0.5);
+    advanceTo(0.75);
     auto* menu = topLayer<HelloWorld>();
-    // Where Play is at this instant, not where it will rest.
+    // Where Play is at this instant, on screen but not yet where it will rest.
     const engine::Vec2 p = centreOf(menu->playButton->boundingBox());
+    ASSERT_GT(p.x, 0);
     ASSERT_LT(p.x, 150);
     press(p);
     EXPECT_GT(fadeLength(), 0);
