@@ -27,6 +27,7 @@ public:
     void setFolders(std::vector<std::filesystem::path> folders);
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
     void setDefaultFont(const std::string& name) { defaultFont_ = name; }
+    const std::string& defaultFont() const { return defaultFont_; }
 
     std::optional<std::filesystem::path> findPicture(const std::string& name);
     std::optional<std::filesystem::path> findSound(const std::string& name);

@@ -1,0 +1,23 @@
+// TrueType fonts for the renderer: opened once per (file, size) and kept for the program's life,
+// and the real text metrics that labels are measured with while a renderer exists.
+#pragma once
+
+#include <string>
+
+#include "engine/geometry.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::render {
+
+// The font of that asset name at that size (the default font stands in for a missing one);
+// null, with one warning, when no font file can be opened.
+TTF_Font* openFont(const std::string& name, float size);
+
+// The size of a text (lines split at '\n') in the named font; an estimate when no font opens.
+Size measureText(const std::string& text, const std::string& font, float size);
+
+// True when the text needs the multi-line renderer.
+bool isMultiline(const std::string& text);
+
+}  // namespace engine::render
