@@ -1,0 +1,209 @@
+#include "desktop/command_line.h"
+
+#include <cctype>
+#include <fstream>
+#include <system_error>
+
+#include "desktop/text.h"
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+std::string inQuotes(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// A URL as far as the desktop can tell: a scheme ("https:", "mailto:") and something after it,
+// with no spaces or control characters.
+bool looksLikeUrl(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    std::string_view all(text);
+    auto w = parseInteger(all.substr(0, x));
+    auto h = parseInteger(all.substr(x + 1));
+    if (!w || !h || text[0] == '+' || text[0] == '-' || text[x + 1] == '+' || text[x + 1] == '-')
+        return std::nullopt;
+    if (*w < kMinWindowSide || *w > kMaxWindowSide || *h < kMinWindowSide || *h > kMaxWindowSide)
+        return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+std::optional<double> parseTimeScale(const std::string& text) {
+    auto k = parseNumber(text);
+    if (!k || *k <= 0 || *k > kMaxTimeScale) return std::nullopt;
+    return k;
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.ok = false;
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            if (size_t eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        } else {
+            return fail("unexpected argument " + inQuotes(arg) + " (options start with --)");
+        }
+
+        // Flags without a value.
+        auto flag = [&](bool& target) -> bool {
+            if (inlineValue) return false;
+            target = true;
+            return true;
+        };
+        if (arg == "--fullscreen" || arg == "--headless" || arg == "--version" || arg == "--help") {
+            bool& target = arg == "--fullscreen" ? o.fullscreen
+                           : arg == "--headless" ? o.headless
+                           : arg == "--version"  ? o.version
+                                                 : o.help;
+            if (!flag(target)) return fail(inQuotes(arg) + " takes no value");
+            continue;
+        }
+
+        // Options with a value: inline after '=' or the next argument.
+        static const char* const withValue[] = {"--assets",      "--data-dir",   "--window",
+                                                "--more-url",    "--time-scale", "--script",
+                                                "--check-assets"};
+        bool known = false;
+        for (const char* name : withValue)
+            known = known || arg == name;
+        if (!known) {
+            if (arg == "--") return fail("unexpected argument '--'");
+            return fail("unknown option " + inQuotes(arg));
+        }
+        std::string what = arg == "--window"       ? "a size WxH"
+                           : arg == "--more-url"   ? "a URL"
+                           : arg == "--time-scale" ? "a number K"
+                           : arg == "--script"     ? "a file (or - for standard input)"
+                                                   : "a folder";
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= args.size()) return fail(inQuotes(arg) + " needs " + what);
+            value = args[++i];
+            // "--assets --headless" is a forgotten value, not a folder called "--headless".
+            if (value.rfind("--", 0) == 0 && value.size() > 2)
+                return fail(inQuotes(arg) + " needs " + what + ", not the option " + inQuotes(value));
+        }
+        if (value.empty()) return fail(inQuotes(arg) + " needs " + what + ", got nothing");
+
+        if (arg == "--assets") {
+            o.assets = fs::path(value);
+        } else if (arg == "--data-dir") {
+            o.dataDir = fs::path(value);
+        } else if (arg == "--check-assets") {
+            o.checkAssets = fs::path(value);
+        } else if (arg == "--script") {
+            o.script = value;
+        } else if (arg == "--window") {
+            auto size = parseWindowSize(value);
+            if (!size)
+                return fail(
+                    "'--window': " + inQuotes(value) + " is not a size like 1024x768 (each side " +
+                    std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")");
+            o.windowWidth = size->first;
+            o.windowHeight = size->second;
+        } else if (arg == "--time-scale") {
+            auto k = parseTimeScale(value);
+            if (!k)
+                return fail("'--time-scale': " + inQuotes(value) +
+                            " is not a number greater than 0 and at most 100");
+            o.timeScale = *k;
+        } else if (arg == "--more-url") {
+            if (!looksLikeUrl(value))
+                return fail("'--more-url': " + inQuotes(value) +
+                            " is not a URL (like https://example.com/games)");
+            o.moreUrl = value;
+        }
+    }
+
+    if (o.script && !o.headless && !o.help && !o.version && !o.checkAssets)
+        return fail("'--script' runs only without a window: add --headless");
+    result.ok = true;
+    return result;
+}
+
+std::string checkPaths(const Options& o) {
+    std::error_code ec;
+    if (o.assets) {
+        if (!fs::exists(*o.assets, ec)) return "'--assets': no such folder: " + o.assets->string();
+        if (!fs::is_directory(*o.assets, ec))
+            return "'--assets': not a folder: " + o.assets->string();
+    }
+    if (o.dataDir && fs::exists(*o.dataDir, ec) && !fs::is_directory(*o.dataDir, ec))
+        return "'--data-dir': not a folder: " + o.dataDir->string();
+    if (o.script && *o.script != "-") {
+        fs::path file(*o.script);
+        if (!fs::exists(file, ec)) return "'--script': no such file: " + *o.script;
+        if (fs::is_directory(file, ec)) return "'--script': a folder, not a file: " + *o.script;
+        std::ifstream in(file);
+        if (!in) return "'--script': cannot read " + *o.script;
+    }
+    return {};
+}
+
+std::string usageText() {
+    return R"(usage: casefile [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
+                [--more-url URL] [--time-scale K] [--headless] [--script FILE|-]
+                [--check-assets DIR] [--version] [--help]
+
+  --assets DIR        look for pictures, sounds and fonts in DIR before the generated pack
+  --data-dir DIR      keep the progress store in DIR (default: $XDG_DATA_HOME/casefile, or
+                      ~/.local/share/casefile; headless: a fresh folder removed at exit)
+  --window WxH        window size in pixels (default 1024x768)
+  --fullscreen        start in borderless fullscreen (F11 or Alt+Enter toggles it)
+  --more-url URL      the page the More buttons open (default: none, the request is logged)
+  --time-scale K      run game time K times faster (0 < K <= 100; headless: each 1/60 s
+                      step covers K/60 s of game time)
+  --headless          run without a window: recording audio and host, fixed 1/60 s steps
+  --script FILE|-     with --headless: run the commands in FILE, or from standard input
+                      line by line with - (also the default for --headless)
+  --check-assets DIR  list every asset name the game can ask for and which of them DIR lacks
+  --version           print the version
+  --help              print this help
+
+script commands (one a line; blank lines and lines starting with # are skipped):
+  wait S                  advance S seconds of game time
+  tap X Y                 touch down, one frame, touch up at design point (X, Y)
+  down ID X Y | move ID X Y | up ID X Y   raw touches (drags, pinches)
+  drag X1 Y1 X2 Y2 S      down, moves every frame for S seconds, up
+  key back | key NAME     key release (back, escape, backspace, menu, enter, space)
+  background S            enter the background, S seconds pass, return
+  shot FILE.png           draw the current frame to a PNG
+  state                   print the game's state as one JSON line
+  tree                    print the running screen's node tree as one JSON line
+  quit                    end the run
+Design points: origin at the bottom left, y up, on a 1024 x 768 screen.
+)";
+}
+
+}  // namespace desktop

@@ -1,0 +1,56 @@
+// The casefile program's command line: what it accepts, what each value must look like, and the
+// usage text.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+inline constexpr const char* kVersion = "1.0.0";
+inline constexpr int kDefaultWindowWidth = 1024;
+inline constexpr int kDefaultWindowHeight = 768;
+inline constexpr int kMinWindowSide = 32;
+inline constexpr int kMaxWindowSide = 16384;
+inline constexpr double kMaxTimeScale = 100;
+
+struct Options {
+    std::optional<std::filesystem::path> assets;   // --assets DIR
+    std::optional<std::filesystem::path> dataDir;  // --data-dir DIR
+    int windowWidth = kDefaultWindowWidth;         // --window WxH
+    int windowHeight = kDefaultWindowHeight;
+    bool fullscreen = false;                           // --fullscreen
+    std::string moreUrl;                               // --more-url URL (empty: none)
+    double timeScale = 1;                              // --time-scale K
+    bool headless = false;                             // --headless
+    std::optional<std::string> script;                 // --script FILE|- ("-": standard input)
+    std::optional<std::filesystem::path> checkAssets;  // --check-assets DIR
+    bool version = false;                              // --version
+    bool help = false;                                 // --help
+};
+
+struct ParseResult {
+    bool ok = false;
+    Options options;
+    std::string error;  // one line, without the program name, when !ok
+};
+
+// Parses the arguments after the program name. Options take their value as the next argument or
+// after '=' ("--window 800x600", "--window=800x600"). Checks only the text of each value; the
+// folders and files named are checked by checkPaths.
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+// Checks what the named paths must be: --assets an existing folder, --data-dir a folder or
+// nothing yet, --script a readable file (unless "-"). An empty string when all is well.
+std::string checkPaths(const Options& options);
+
+// "WxH" with both sides in range; nothing when the text is not such a size.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
+// A finite number greater than 0 and at most kMaxTimeScale; nothing otherwise.
+std::optional<double> parseTimeScale(const std::string& text);
+
+std::string usageText();
+
+}  // namespace desktop

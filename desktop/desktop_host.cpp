@@ -1,0 +1,92 @@
+#include "desktop/desktop_host.h"
+
+#include "game/host/HostBridge.h"
+
+namespace desktop {
+
+namespace {
+
+struct MethodSpec {
+    const char* name;
+    const char* signature;
+};
+const MethodSpec kMethods[] = {{"openURL", kOpenUrlSignature},
+                               {"exitByBackKey", kVoidSignature},
+                               {"showBanner", kVoidSignature},
+                               {"hideBanner", kVoidSignature},
+                               {"Share", kShareSignature}};
+
+template <class Fn>
+void forEachMethod(engine::HostRegistry& registry, Fn make) {
+    for (const char* classPath : {HostBridge::kHostActivityClass, HostBridge::kActivityBaseClass})
+        for (const MethodSpec& m : kMethods)
+            registry.add(classPath, m.name, m.signature, make(std::string(m.name)));
+}
+
+std::string arg(const std::vector<std::string>& args, size_t i) {
+    return i < args.size() ? args[i] : std::string();
+}
+
+}  // namespace
+
+std::string shareText(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& p : parts) {
+        if (p.empty()) continue;
+        if (!text.empty()) text += '\n';
+        text += p;
+    }
+    return text;
+}
+
+void registerDesktopHost(engine::HostRegistry& registry, const std::string& moreUrl,
+                         DesktopHostActions a) {
+    auto log = [a](const std::string& line) {
+        if (a.log) a.log(line);
+    };
+    forEachMethod(registry, [=](const std::string& method) -> engine::HostRegistry::Method {
+        if (method == "openURL")
+            return [=](const std::vector<std::string>& args) {
+                std::string text = arg(args, 0);
+                if (text != "moreshow") {
+                    log("advertising unit '" + text + "' ignored (no ads on the desktop)");
+                    return;
+                }
+                if (moreUrl.empty()) {
+                    log("More: no page to open (start with --more-url URL to set one)");
+                    return;
+                }
+                if (!a.openUrl || !a.openUrl(moreUrl)) log("More: could not open " + moreUrl);
+            };
+        if (method == "exitByBackKey")
+            return [=](const std::vector<std::string>&) {
+                if (a.quit) a.quit();
+            };
+        if (method == "Share")
+            return [=](const std::vector<std::string>& args) {
+                std::string text = shareText(args);
+                if (!a.copyToClipboard || !a.copyToClipboard(text))
+                    log("Share: could not copy the text to the clipboard");
+                else
+                    log("Share: text copied to the clipboard");
+            };
+        return [=](const std::vector<std::string>&) {
+            log(method == "showBanner" ? "banner shown (no ads on the desktop)"
+                                       : "banner hidden (no ads on the desktop)");
+        };
+    });
+}
+
+void registerLoggingHost(engine::HostRegistry& registry,
+                         std::function<void(const std::string& line)> log) {
+    forEachMethod(registry, [=](const std::string& method) -> engine::HostRegistry::Method {
+        return [=](const std::vector<std::string>& args) {
+            std::string line = "host: " + method;
+            for (const std::string& s : args)
+                line += " " + s;
+            if (log) log(line);
+        };
+    });
+}
+
+}  // namespace desktop

@@ -1,0 +1,39 @@
+// What the game's requests to its host application do on the desktop.
+//
+// "openURL" with "moreshow" opens the page given by --more-url (none by default: the request is
+// logged); any other text is an advertising unit, logged and ignored. "exitByBackKey" ends the
+// program, "Share" copies its text to the clipboard, and the banners are logged (there are none).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/host.h"
+
+namespace desktop {
+
+inline constexpr const char* kOpenUrlSignature = "(Ljava/lang/String;)V";
+inline constexpr const char* kVoidSignature = "()V";
+inline constexpr const char* kShareSignature =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/"
+    "String;)V";
+
+struct DesktopHostActions {
+    std::function<bool(const std::string& url)> openUrl;  // false when it could not be opened
+    std::function<void()> quit;
+    std::function<bool(const std::string& text)> copyToClipboard;
+    std::function<void(const std::string& line)> log;
+};
+
+// Registers the five methods under both host class paths.
+void registerDesktopHost(engine::HostRegistry& registry, const std::string& moreUrl,
+                         DesktopHostActions actions);
+
+// Headless: each request is only written to `log` ("host: openURL moreshow"), nothing happens.
+void registerLoggingHost(engine::HostRegistry& registry,
+                         std::function<void(const std::string& line)> log);
+
+// The text "Share" puts on the clipboard: its non-empty parts, one a line.
+std::string shareText(const std::vector<std::string>& parts);
+
+}  // namespace desktop

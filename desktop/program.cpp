@@ -1,0 +1,175 @@
+#include "desktop/program.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "desktop/desktop_host.h"
+#include "desktop/script.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/app/GameApplication.h"
+
+#if __has_include("desktop/check_assets.h")
+#include "desktop/check_assets.h"
+#define CASEFILE_HAVE_CHECK_ASSETS 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
+
+// A fresh folder for a headless run's store, removed when the run ends.
+class TemporaryFolder {
+  public:
+    bool create(std::string& error) {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "casefile-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a temporary folder in " + base.string() + ": " +
+                    std::generic_category().message(errno);
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+    ~TemporaryFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+int usageError(const std::string& message) {
+    std::cerr << "casefile: " << message << "\n\n" << usageText();
+    return 2;
+}
+
+}  // namespace
+
+fs::path executableDir(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self.parent_path();
+    if (argv0 && *argv0) {
+        fs::path p = fs::weakly_canonical(fs::path(argv0), ec);
+        if (!ec) return p.parent_path();
+        return fs::path(argv0).parent_path();
+    }
+    return fs::current_path(ec);
+}
+
+bool setUpEngine(engine::Engine& eng, const Options& options, const fs::path& dataDir,
+                 const fs::path& exeDir, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir, ec)) {
+        err << "casefile: cannot use the data folder " << dataDir.string() << ": "
+            << (ec ? ec.message() : std::string("not a folder")) << "\n";
+        return false;
+    }
+    auto store = engine::Settings::open(dataDir / "casefile.sqlite");
+    if (!store->notice().empty()) err << "casefile: " << store->notice() << "\n";
+    eng.setSettings(std::move(store));
+
+    std::vector<fs::path> folders;
+    if (options.assets) folders.push_back(*options.assets);
+    fs::path pack = exeDir / "assets";
+    if (!fs::is_directory(pack, ec))
+        err << "casefile: warning: no asset pack beside the program (" << pack.string()
+            << "); missing pictures show as placeholders\n";
+    folders.push_back(pack);
+    eng.assets().setFolders(folders);
+    eng.assets().setDefaultFont(kDefaultFont);
+    return true;
+}
+
+int runHeadless(const Options& options, const fs::path& exeDir) {
+    TemporaryFolder temp;
+    fs::path dataDir;
+    if (options.dataDir) {
+        dataDir = *options.dataDir;
+    } else {
+        std::string error;
+        if (!temp.create(error)) {
+            std::cerr << "casefile: " << error << "\n";
+            return 1;
+        }
+        dataDir = temp.path();
+    }
+
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (options.script && *options.script != "-") {
+        file.open(*options.script);
+        if (!file) {
+            std::cerr << "casefile: cannot read the script " << *options.script << "\n";
+            return 2;
+        }
+        in = &file;
+    }
+
+    int status = 0;
+    {
+        auto eng = std::make_unique<engine::Engine>();
+        if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
+        eng->setAudio(std::make_unique<engine::RecordingAudio>());
+        registerLoggingHost(eng->host(),
+                            [](const std::string& line) { std::cerr << line << std::endl; });
+        GameApplication app;
+        app.initRenderConfig(eng->renderConfig());
+        app.applicationDidFinishLaunching();
+        // The launch frame: the first screen is on top before the first command.
+        eng->step(0);
+        float step = static_cast<float>(options.timeScale / 60.0);
+        ScriptRunner runner(*eng, app, std::cout, step);
+        status = runner.run(*in, std::cerr);
+    }
+    return status;
+}
+
+int runProgram(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    ParseResult parsed = parseCommandLine(args);
+    if (!parsed.ok) return usageError(parsed.error);
+    const Options& o = parsed.options;
+    if (o.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "casefile " << kVersion << "\n";
+        return 0;
+    }
+    if (o.checkAssets) {
+#ifdef CASEFILE_HAVE_CHECK_ASSETS
+        return checkAssets(*o.checkAssets, std::cout);
+#else
+        std::cerr << "casefile: --check-assets is not available in this build\n";
+        return 1;
+#endif
+    }
+    if (std::string problem = checkPaths(o); !problem.empty()) return usageError(problem);
+
+    if (std::getenv("CASEFILE_DEBUG"))
+        engine::setDebugSink([](const std::string& line) { std::cerr << line << "\n"; });
+
+    fs::path exeDir = executableDir(argc > 0 ? argv[0] : nullptr);
+    return o.headless ? runHeadless(o, exeDir) : runWindow(o, exeDir);
+}
+
+}  // namespace desktop

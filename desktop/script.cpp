@@ -1,0 +1,354 @@
+#include "desktop/script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+
+#include "desktop/text.h"
+#include "engine/inspect.h"
+#include "engine/render/renderer.h"
+#include "game/app/GameState.h"
+
+namespace desktop {
+
+namespace {
+
+using Op = ScriptCommand::Op;
+
+std::string inQuotes(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+// A time argument: a number from 0 to kMaxScriptSeconds.
+bool readSeconds(const std::string& cmd, const std::string& word, double& out, std::string& error) {
+    auto v = parseNumber(word);
+    if (!v) {
+        error = cmd + ": " + inQuotes(word) + " is not a number of seconds";
+        return false;
+    }
+    if (*v < 0 || *v > kMaxScriptSeconds) {
+        error = cmd + ": " + inQuotes(word) + " seconds is out of range (0 to " +
+                std::to_string(static_cast<int>(kMaxScriptSeconds)) + ")";
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool readCoordinate(const std::string& cmd, const std::string& word, float& out,
+                    std::string& error) {
+    auto v = parseNumber(word);
+    // Points far off the screen are allowed (a drag may leave it), absurd ones are not.
+    if (!v || std::fabs(*v) > 1e6) {
+        error = cmd + ": " + inQuotes(word) + " is not a coordinate";
+        return false;
+    }
+    out = static_cast<float>(*v);
+    return true;
+}
+
+bool readTouchId(const std::string& cmd, const std::string& word, int& out, std::string& error) {
+    auto v = parseInteger(word);
+    if (!v || *v < 0) {
+        error = cmd + ": " + inQuotes(word) + " is not a touch id (0, 1, 2...)";
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool endsWithPng(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+// Seconds of game time to 6 decimals, without trailing zeros.
+std::string timeText(double t) {
+    if (!std::isfinite(t)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", t);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string kindOfScreen(const engine::Screen* screen) {
+    if (!screen || screen->children().empty()) return {};
+    return screen->children().front()->kind();
+}
+
+std::string jsonString(const std::string& s) {
+    return "\"" + engine::jsonEscape(s) + "\"";
+}
+
+}  // namespace
+
+std::optional<engine::KeyCode> keyByName(std::string_view name) {
+    using engine::KeyCode;
+    if (name == "back" || name == "escape" || name == "backspace") return KeyCode::Back;
+    if (name == "menu") return KeyCode::Menu;
+    if (name == "enter" || name == "return") return KeyCode::Enter;
+    if (name == "space") return KeyCode::Space;
+    return std::nullopt;
+}
+
+ParsedLine parseScriptLine(std::string_view line) {
+    ParsedLine p;
+    std::vector<std::string> w = splitWords(line);
+    if (w.empty() || w[0][0] == '#') return p;
+    p.kind = ParsedLine::Kind::Error;
+    ScriptCommand& c = p.command;
+    const std::string& cmd = w[0];
+    const size_t n = w.size() - 1;  // arguments
+    auto expect = [&](size_t count, const char* usage) {
+        if (n == count) return true;
+        p.error = cmd + ": expected '" + usage + "' (" + std::to_string(count) + " argument" +
+                  (count == 1 ? "" : "s") + "), got " + std::to_string(n);
+        return false;
+    };
+    std::string& e = p.error;
+
+    if (cmd == "wait") {
+        if (!expect(1, "wait S") || !readSeconds(cmd, w[1], c.seconds, e)) return p;
+        c.op = Op::Wait;
+    } else if (cmd == "tap") {
+        if (!expect(2, "tap X Y") || !readCoordinate(cmd, w[1], c.x, e) ||
+            !readCoordinate(cmd, w[2], c.y, e))
+            return p;
+        c.op = Op::Tap;
+    } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+        std::string usage = cmd + " ID X Y";
+        if (!expect(3, usage.c_str()) || !readTouchId(cmd, w[1], c.id, e) ||
+            !readCoordinate(cmd, w[2], c.x, e) || !readCoordinate(cmd, w[3], c.y, e))
+            return p;
+        c.op = cmd == "down" ? Op::Down : cmd == "move" ? Op::Move : Op::Up;
+    } else if (cmd == "drag") {
+        if (!expect(5, "drag X1 Y1 X2 Y2 S") || !readCoordinate(cmd, w[1], c.x, e) ||
+            !readCoordinate(cmd, w[2], c.y, e) || !readCoordinate(cmd, w[3], c.x2, e) ||
+            !readCoordinate(cmd, w[4], c.y2, e) || !readSeconds(cmd, w[5], c.seconds, e))
+            return p;
+        c.op = Op::Drag;
+    } else if (cmd == "key") {
+        if (!expect(1, "key NAME")) return p;
+        auto key = keyByName(w[1]);
+        if (!key) {
+            e = "key: unknown key " + inQuotes(w[1]) +
+                " (known: back, escape, backspace, menu, enter, return, space)";
+            return p;
+        }
+        c.key = *key;
+        c.op = Op::Key;
+    } else if (cmd == "background") {
+        if (!expect(1, "background S") || !readSeconds(cmd, w[1], c.seconds, e)) return p;
+        c.op = Op::Background;
+    } else if (cmd == "shot") {
+        if (!expect(1, "shot FILE.png")) return p;
+        if (!endsWithPng(w[1])) {
+            e = "shot: " + inQuotes(w[1]) + " is not a file name ending in .png";
+            return p;
+        }
+        c.file = w[1];
+        c.op = Op::Shot;
+    } else if (cmd == "state" || cmd == "tree" || cmd == "quit") {
+        std::string usage = cmd;
+        if (!expect(0, usage.c_str())) return p;
+        c.op = cmd == "state" ? Op::State : cmd == "tree" ? Op::Tree : Op::Quit;
+    } else {
+        e = "unknown command " + inQuotes(cmd) +
+            " (commands: wait, tap, down, move, up, drag, key, background, shot, state, tree, "
+            "quit)";
+        return p;
+    }
+    p.kind = ParsedLine::Kind::Command;
+    return p;
+}
+
+std::string stateJson(engine::Engine& eng) {
+    auto& screens = eng.screens();
+    engine::Screen* top = screens.top();
+    std::string out = "{\"scene\":";
+    std::string scene = kindOfScreen(top);
+    out += scene.empty() ? "null" : jsonString(scene);
+
+    out += ",\"stack\":[";
+    bool first = true;
+    for (engine::Screen* s : screens.stack()) {
+        if (!first) out += ",";
+        first = false;
+        std::string kind = kindOfScreen(s);
+        out += kind.empty() ? "null" : jsonString(kind);
+    }
+
+    // Layers laid over the top screen's layer: the case message and its kind.
+    out += "],\"overlays\":[";
+    first = true;
+    if (top && !top->children().empty()) {
+        for (const engine::Node* child : top->children().front()->children()) {
+            if (child->type() != engine::NodeType::Layer || child->localZOrder() < 100) continue;
+            if (!first) out += ",";
+            first = false;
+            out += jsonString(child->kind());
+        }
+    }
+    out += "],\"transition\":";
+    out += screens.inTransition() ? "true" : "false";
+    out += ",\"time\":" + timeText(eng.time());
+
+    out += ",\"globals\":{";
+    for (const auto& [name, value] : GameState::integerGlobals())
+        out += jsonString(name) + ":" + std::to_string(value) + ",";
+    out += "\"pzLayer\":";
+    out += pzLayer ? "true" : "null";
+
+    out += "},\"store\":{";
+    first = true;
+    for (const auto& [key, value] : eng.settings().entries()) {
+        if (!first) out += ",";
+        first = false;
+        out += jsonString(key) + ":";
+        if (value.isBool)
+            out += value.value ? "true" : "false";
+        else
+            out += std::to_string(value.value);
+    }
+    out += "}}";
+    return out;
+}
+
+ScriptRunner::ScriptRunner(engine::Engine& eng, engine::Application& app, std::ostream& out,
+                           float step)
+    : eng_(eng), app_(app), out_(out), step_(step) {
+    factory_ = [](std::string* error) { return engine::Renderer::offscreen(1024, 768, error); };
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::frame() {
+    eng_.step(step_);
+}
+
+int ScriptRunner::framesFor(double seconds) const {
+    return static_cast<int>(std::llround(seconds / static_cast<double>(step_)));
+}
+
+bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
+    auto& input = eng_.input();
+    auto touchFree = [&](const char* cmd, int id) {
+        if (!down_.count(id)) return true;
+        error = std::string(cmd) + ": touch " + std::to_string(id) + " is already down (send up " +
+                std::to_string(id) + " X Y first)";
+        return false;
+    };
+    auto touchDown = [&](const char* cmd, int id) {
+        if (down_.count(id)) return true;
+        error = std::string(cmd) + ": touch " + std::to_string(id) + " is not down";
+        return false;
+    };
+
+    switch (c.op) {
+        case Op::Wait:
+            for (int i = 0, n = framesFor(c.seconds); i < n; ++i)
+                frame();
+            return true;
+        case Op::Tap:
+            if (!touchFree("tap", 0)) return false;
+            input.touchDown(0, {c.x, c.y});
+            frame();
+            input.touchUp(0, {c.x, c.y});
+            return true;
+        case Op::Down:
+            if (!touchFree("down", c.id)) return false;
+            down_.insert(c.id);
+            input.touchDown(c.id, {c.x, c.y});
+            return true;
+        case Op::Move:
+            if (!touchDown("move", c.id)) return false;
+            input.touchMove(c.id, {c.x, c.y});
+            return true;
+        case Op::Up:
+            if (!touchDown("up", c.id)) return false;
+            down_.erase(c.id);
+            input.touchUp(c.id, {c.x, c.y});
+            return true;
+        case Op::Drag: {
+            if (!touchFree("drag", 0)) return false;
+            int n = framesFor(c.seconds);
+            engine::Vec2 from{c.x, c.y}, to{c.x2, c.y2};
+            input.touchDown(0, from);
+            for (int i = 1; i <= n; ++i) {
+                frame();
+                float t = static_cast<float>(i) / static_cast<float>(n);
+                input.touchMove(0, i == n ? to : from + (to - from) * t);
+            }
+            input.touchUp(0, to);
+            return true;
+        }
+        case Op::Key:
+            input.keyRelease(c.key);
+            return true;
+        case Op::Background:
+            // The game is away for the given time: no frames run while it is.
+            app_.applicationDidEnterBackground();
+            app_.applicationWillEnterForeground();
+            return true;
+        case Op::Shot: {
+            if (!renderer_) {
+                std::string why;
+                renderer_ = factory_ ? factory_(&why) : nullptr;
+                if (!renderer_) {
+                    error =
+                        "shot: cannot draw without a renderer" + (why.empty() ? "" : ": " + why);
+                    return false;
+                }
+            }
+            renderer_->setDesignSize(eng_.renderConfig().designResolution);
+            renderer_->drawFrame(eng_.screens());
+            std::string why;
+            if (!renderer_->savePNG(c.file, &why)) {
+                error = "shot: cannot write " + c.file + (why.empty() ? "" : ": " + why);
+                return false;
+            }
+            return true;
+        }
+        case Op::State:
+            out_ << stateJson(eng_) << '\n' << std::flush;
+            return true;
+        case Op::Tree: {
+            engine::Screen* top = eng_.screens().top();
+            out_ << (top ? engine::treeJson(*top) : std::string("null")) << '\n' << std::flush;
+            return true;
+        }
+        case Op::Quit:
+            quit_ = true;
+            return true;
+    }
+    return true;
+}
+
+int ScriptRunner::run(std::istream& in, std::ostream& err) {
+    std::string line;
+    long number = 0;
+    while (!quit_ && std::getline(in, line)) {
+        ++number;
+        ParsedLine parsed = parseScriptLine(line);
+        std::string error;
+        if (parsed.kind == ParsedLine::Kind::Skip) continue;
+        if (parsed.kind == ParsedLine::Kind::Error || !execute(parsed.command, error)) {
+            if (parsed.kind == ParsedLine::Kind::Error) error = parsed.error;
+            err << "line " << number << ": " << error << '\n' << std::flush;
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,94 @@
+// The headless script runner: one command a line, run against the engine at a fixed step.
+//
+//   wait S                 advance S seconds of game time
+//   tap X Y                touch down, one frame, touch up at design point (X, Y)
+//   down ID X Y | move ID X Y | up ID X Y     raw touches
+//   drag X1 Y1 X2 Y2 S     down, a move every frame for S seconds, up at the end point
+//   key back | key NAME    key release (back, escape and backspace are the back key)
+//   background S           enter the background, S seconds pass (no frames), return
+//   shot FILE.png          draw the current frame to a PNG
+//   state                  one JSON line: scene, stack, overlays, transition, time, globals, store
+//   tree                   the running screen's node tree as one JSON line
+//   quit
+//
+// Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument ends
+// the run with "line N: ..." on the error stream and status 2.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+
+namespace engine {
+class Renderer;
+}
+
+namespace desktop {
+
+// The longest time one command may cover, so that a typing slip cannot hang a run.
+inline constexpr double kMaxScriptSeconds = 3600;
+
+struct ScriptCommand {
+    enum class Op { Wait, Tap, Down, Move, Up, Drag, Key, Background, Shot, State, Tree, Quit };
+    Op op = Op::Quit;
+    int id = 0;            // down / move / up
+    float x = 0, y = 0;    // tap, down, move, up; drag start
+    float x2 = 0, y2 = 0;  // drag end
+    double seconds = 0;    // wait, drag, background
+    engine::KeyCode key = engine::KeyCode::None;
+    std::string file;  // shot
+};
+
+struct ParsedLine {
+    enum class Kind { Skip, Command, Error };
+    Kind kind = Kind::Skip;
+    ScriptCommand command;
+    std::string error;  // what is wrong, without the "line N: " prefix
+};
+
+ParsedLine parseScriptLine(std::string_view line);
+
+// The key code of a key name of the script ("back", "escape", "enter"...); nothing when unknown.
+std::optional<engine::KeyCode> keyByName(std::string_view name);
+
+// The game's state as one JSON line (no newline).
+std::string stateJson(engine::Engine& eng);
+
+class ScriptRunner {
+  public:
+    // `step` is the game time of one frame (1/60 s, times the time scale).
+    ScriptRunner(engine::Engine& eng, engine::Application& app, std::ostream& out, float step);
+    ~ScriptRunner();
+
+    // Runs one command; false with a message when it could not be done (the run stops).
+    bool execute(const ScriptCommand& command, std::string& error);
+    // Runs each line as soon as it has been read; 0 at quit or the end of the input, 2 after a
+    // bad line (reported on `err` as "line N: ...").
+    int run(std::istream& in, std::ostream& err);
+
+    bool quitRequested() const { return quit_; }
+    // The renderer for shots, made on the first shot (replaceable for tests).
+    using RendererFactory = std::function<std::unique_ptr<engine::Renderer>(std::string* error)>;
+    void setRendererFactory(RendererFactory factory) { factory_ = std::move(factory); }
+
+  private:
+    void frame();
+    int framesFor(double seconds) const;
+
+    engine::Engine& eng_;
+    engine::Application& app_;
+    std::ostream& out_;
+    float step_;
+    bool quit_ = false;
+    std::set<int> down_;  // touches put down by the script and not yet up
+    RendererFactory factory_;
+    std::unique_ptr<engine::Renderer> renderer_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,227 @@
+// The game in a window: the SDL window, the event pump and the frame loop.
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "desktop/desktop_host.h"
+#include "desktop/events.h"
+#include "desktop/program.h"
+#include "engine/engine.h"
+#include "engine/mixer_audio.h"
+#include "engine/render/renderer.h"
+#include "game/app/GameApplication.h"
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;
+
+void info(const std::string& line) {
+    std::cerr << "casefile: " << line << std::endl;
+}
+
+// Borderless fullscreen on and off; the window gets its size back when it leaves fullscreen.
+class FullscreenSwitch {
+  public:
+    FullscreenSwitch(SDL_Window* window, int width, int height)
+        : window_(window), width_(width), height_(height) {}
+    void toggle() {
+        if (!fullscreen_) {
+            SDL_GetWindowSize(window_, &width_, &height_);
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                info(std::string("cannot go fullscreen: ") + SDL_GetError());
+                return;
+            }
+            fullscreen_ = true;
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, width_, height_);
+            fullscreen_ = false;
+        }
+    }
+
+  private:
+    SDL_Window* window_;
+    int width_, height_;
+    bool fullscreen_ = false;
+};
+
+// Waits out the rest of the frame when presenting does not wait for the display.
+class FramePacer {
+  public:
+    explicit FramePacer(bool byDisplay) : byDisplay_(byDisplay) {
+        freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+        next_ = now() + kFramePeriod;
+    }
+    double now() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq_; }
+    void wait() {
+        if (byDisplay_) return;
+        double t = now();
+        if (t > next_ + kFramePeriod) next_ = t;  // fell behind: start afresh, don't race
+        while ((t = now()) < next_) {
+            double left = next_ - t;
+            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+        }
+        next_ += kFramePeriod;
+    }
+    void restart() { next_ = now() + kFramePeriod; }
+
+  private:
+    bool byDisplay_;
+    double freq_ = 1;
+    double next_ = 0;
+};
+
+// Vsync paces the loop only when the display refreshes at about 60 Hz; faster displays and
+// renderers without vsync are paced by the timer.
+bool pacedByDisplay(SDL_Window* window, SDL_Renderer* renderer) {
+    SDL_RendererInfo ri;
+    if (!renderer || SDL_GetRendererInfo(renderer, &ri) != 0) return false;
+    if (!(ri.flags & SDL_RENDERER_PRESENTVSYNC)) return false;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return false;
+    return mode.refresh_rate >= 50 && mode.refresh_rate <= 61;
+}
+
+struct SdlSession {
+    ~SdlSession() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int runWindow(const Options& options, const fs::path& exeDir) {
+    // Touches arrive as finger events and the mouse as mouse events, never one as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "casefile: no display to open a window on (" << SDL_GetError()
+                  << "); use --headless to run without a window\n";
+        return 1;
+    }
+    SdlSession sdl;
+
+    fs::path dataDir = options.dataDir ? *options.dataDir : engine::defaultDataDir();
+    bool quit = false;
+    int status = 0;
+    {
+        auto eng = std::make_unique<engine::Engine>();
+        if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
+        std::string why;
+        if (auto mixer = engine::MixerAudio::open(eng->assets(), &why)) {
+            eng->setAudio(std::move(mixer));
+        } else {
+            info("warning: no sound (" + (why.empty() ? std::string("no audio device") : why) +
+                 "); playing silently");
+            eng->setAudio(std::make_unique<engine::RecordingAudio>());
+        }
+
+        GameApplication app;
+        app.initRenderConfig(eng->renderConfig());
+
+        SDL_Window* window = SDL_CreateWindow(
+            "Casefile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
+            options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            std::cerr << "casefile: cannot open a window (" << SDL_GetError()
+                      << "); use --headless to run without a window\n";
+            return 1;
+        }
+        struct WindowGuard {
+            SDL_Window* w;
+            ~WindowGuard() { SDL_DestroyWindow(w); }
+        } windowGuard{window};
+
+        std::unique_ptr<engine::Renderer> renderer =
+            engine::Renderer::forWindow(window, true, &why);
+        if (!renderer) {
+            std::cerr << "casefile: cannot draw in the window (" << why
+                      << "); use --headless to run without a window\n";
+            return 1;
+        }
+
+        registerDesktopHost(
+            eng->host(), options.moreUrl,
+            DesktopHostActions{
+                [](const std::string& url) {
+                    if (SDL_OpenURL(url.c_str()) == 0) return true;
+                    info("cannot open " + url + ": " + SDL_GetError());
+                    return false;
+                },
+                [&quit] { quit = true; },
+                [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+                info});
+
+        FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
+        if (options.fullscreen) fullscreen.toggle();
+
+        app.applicationDidFinishLaunching();
+        renderer->setDesignSize(eng->renderConfig().designResolution);
+
+        EventMapper events(eng->input(), eng->renderConfig().designResolution);
+        FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
+        bool background = false;
+        double last = pacer.now();
+
+        auto handle = [&](const SDL_Event& e) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            switch (events.handle(e, w, h)) {
+                case EventMapper::Result::Quit:
+                    quit = true;
+                    break;
+                case EventMapper::Result::ToggleFullscreen:
+                    fullscreen.toggle();
+                    break;
+                case EventMapper::Result::EnterBackground:
+                    if (!background) {
+                        background = true;
+                        events.cancelTouches();
+                        app.applicationDidEnterBackground();
+                    }
+                    break;
+                case EventMapper::Result::ReturnToForeground:
+                    if (background && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
+                        background = false;
+                        app.applicationWillEnterForeground();
+                        last = pacer.now();
+                        pacer.restart();
+                    }
+                    break;
+                case EventMapper::Result::None:
+                    break;
+            }
+        };
+
+        while (!quit) {
+            SDL_Event e;
+            // In the background nothing runs: wait for the window to come back.
+            if (background && SDL_WaitEventTimeout(&e, 100)) handle(e);
+            while (!quit && SDL_PollEvent(&e))
+                handle(e);
+            if (quit) break;
+
+            double now = pacer.now();
+            double dt = std::clamp(now - last, 0.0, kLongestFrame);
+            last = now;
+            if (!background) eng->step(static_cast<float>(dt * options.timeScale));
+            if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
+                renderer->drawFrame(eng->screens());
+                renderer->present();
+            }
+            if (!background) pacer.wait();
+        }
+        // The store has been flushed by every write: nothing is left to save.
+        renderer.reset();
+        eng.reset();
+    }
+    return status;
+}
+
+}  // namespace desktop
