@@ -38,10 +38,11 @@ void IntervalAction::start(Node* target) {
 float IntervalAction::step(float dt) {
     if (done_) return dt;
     elapsed_ += dt;
-    if (elapsed_ + kTolerance >= duration_) {
+    if (!(elapsed_ + kTolerance < duration_)) {  // a duration that is not a number ends at once
         done_ = true;
         update(1);
-        return static_cast<float>(std::max(0.0, elapsed_ - duration_));
+        double over = elapsed_ - std::max(0.0f, duration_);
+        return static_cast<float>(std::clamp(over, 0.0, static_cast<double>(dt)));
     }
     update(duration_ > 0 ? static_cast<float>(std::min(1.0, elapsed_ / duration_)) : 1.0f);
     return -1;
@@ -310,26 +311,35 @@ std::vector<ActionPtr> withoutNulls(std::vector<ActionPtr> actions, const char* 
 
 // --- factories ---
 
+namespace {
+// A duration that is negative or not a number is taken as 0 s, with a warning.
+float checked(float duration, const char* what) {
+    if (std::isfinite(duration) && duration >= 0) return duration;
+    logWarning(std::string(what) + ": invalid duration (taken as 0 s)");
+    return 0;
+}
+}  // namespace
+
 ActionPtr moveTo(float duration, Vec2 to) {
-    return std::make_unique<MoveToAction>(duration, to);
+    return std::make_unique<MoveToAction>(checked(duration, "moveTo"), to);
 }
 ActionPtr scaleTo(float duration, float s) {
-    return std::make_unique<ScaleToAction>(duration, s, s);
+    return std::make_unique<ScaleToAction>(checked(duration, "scaleTo"), s, s);
 }
 ActionPtr scaleTo(float duration, float sx, float sy) {
-    return std::make_unique<ScaleToAction>(duration, sx, sy);
+    return std::make_unique<ScaleToAction>(checked(duration, "scaleTo"), sx, sy);
 }
 ActionPtr fadeIn(float duration) {
-    return std::make_unique<FadeToAction>(duration, 255);
+    return std::make_unique<FadeToAction>(checked(duration, "fadeIn"), 255);
 }
 ActionPtr fadeOut(float duration) {
-    return std::make_unique<FadeToAction>(duration, 0);
+    return std::make_unique<FadeToAction>(checked(duration, "fadeOut"), 0);
 }
 ActionPtr fadeTo(float duration, int opacity) {
-    return std::make_unique<FadeToAction>(duration, opacity);
+    return std::make_unique<FadeToAction>(checked(duration, "fadeTo"), opacity);
 }
 ActionPtr delay(float duration) {
-    return std::make_unique<DelayAction>(duration);
+    return std::make_unique<DelayAction>(checked(duration, "delay"));
 }
 ActionPtr show() {
     return std::make_unique<ShowAction>();

@@ -2,7 +2,9 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/log.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -34,6 +36,14 @@ void Scheduler::unscheduleUpdate(Node* owner) {
 
 void Scheduler::schedule(Node* owner, const std::string& key, std::function<void(float)> fn,
                          float interval, bool once) {
+    if (!fn) {
+        logWarning("schedule \"" + key + "\": no callback given (nothing scheduled)");
+        return;
+    }
+    if (!std::isfinite(interval) || interval < 0) {
+        logWarning("schedule \"" + key + "\": invalid interval (taken as every frame)");
+        interval = 0;
+    }
     for (auto& t : timers_)
         if (t->owner == owner && t->key == key) t->removed = true;
     auto t = std::make_unique<Timer>();

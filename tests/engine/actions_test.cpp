@@ -169,6 +169,20 @@ TEST_F(ActionsTest, ActionsAddedByACallbackBeginNextFrame) {
     EXPECT_NEAR(n->position().x, 10, 1e-3);
 }
 
+TEST_F(ActionsTest, InvalidDurationsAreTakenAsZeroWithAWarning) {
+    Node* n = addNode();
+    int calls = 0;
+    n->runAction(sequence(delay(-1), moveTo(NAN, {7, 7}), fadeTo(INFINITY, 9),
+                          callFunc([&] { ++calls; }), delay(0.5f)));
+    frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(n->position(), Vec2(7, 7));
+    EXPECT_EQ(n->opacity(), 9);
+    EXPECT_EQ(warnings.size(), 3u);
+    frames(29);  // the last delay got the whole first frame
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+}
+
 TEST_F(ActionsTest, ActionsDieWithTheirNode) {
     Node* parent = addNode();
     Node* child = parent->addChild(std::make_unique<Node>());

@@ -63,6 +63,14 @@ TEST_F(SchedulerTest, OneSecondTimerFiresOncePerSecondOverTwoMinutes) {
     EXPECT_EQ(fired, 121);
 }
 
+TEST_F(SchedulerTest, AnInvalidIntervalFiresEveryFrameWithAWarning) {
+    int fired = 0;
+    addNode()->schedule([&](float) { ++fired; }, NAN, "t");
+    frames(3);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(SchedulerTest, ALongFrameFiresARepeatingTimerSeveralTimes) {
     int fired = 0;
     addNode()->schedule([&](float) { ++fired; }, 0.1f, "t");
