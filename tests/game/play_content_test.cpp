@@ -1,0 +1,190 @@
+// The level screen as built: the HUD, and the content of every one of the thirty levels.
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/particles.h"
+#include "game/play/LevelContent.h"
+#include "play_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+
+std::string pictureOf(int c, int l, int i) {
+    char b[64];
+    std::snprintf(b, sizeof b, "Cs%d_l%d_obj%d.png", c, l, i + 1);
+    return b;
+}
+
+class LevelContentTest : public PlayTest,
+                         public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(LevelContentTest, ObjectsIconsEffectsAndLensFollowTheLevelTables) {
+    const auto [c, l] = GetParam();
+    PlayArea* pa = open(c, l);
+    ASSERT_NE(pa, nullptr);
+    SCOPED_TRACE("case " + std::to_string(c) + " level " + std::to_string(l));
+
+    char bg[64];
+    std::snprintf(bg, sizeof bg, "Cs%d_l%d_BG.jpg", c, l);
+    EXPECT_EQ(pa->background->picture(), bg);
+    EXPECT_EQ(pa->casePanel->picture(), l == 1 ? "Case_Panel.png" : "Case_Panel1.png");
+
+    const auto& objectsAt = *level_content::objectPositions(c, l);
+    const auto& iconsAt = *level_content::iconPositions(c, l);
+    const int firstHidden = l == 1 ? 4 : 5;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("index " + std::to_string(i));
+        auto* obj = pa->objects[i];
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->picture(), pictureOf(c, l, i));
+        EXPECT_EQ(obj->name(), "objects[" + std::to_string(i) + "]");
+        EXPECT_EQ(obj->position(), objectsAt[i]);
+        EXPECT_FLOAT_EQ(obj->scaleX(), 1);
+        EXPECT_FLOAT_EQ(obj->scaleY(), 1);
+        EXPECT_EQ(obj->localZOrder(), l == 2 ? 0 : 11);
+        EXPECT_EQ(obj->opacity(), l == 2 ? 0 : 255);
+
+        auto* icon = pa->objectIcons[i];
+        EXPECT_EQ(icon->picture(), pictureOf(c, l, i));
+        EXPECT_EQ(icon->position(), iconsAt[i]);
+        EXPECT_EQ(icon->localZOrder(), 10);
+        EXPECT_EQ(icon->opacity(), i >= firstHidden ? 0 : 255);
+        float kx = 1, ky = 1;
+        for (const auto& s : level_content::iconScales(c, l))
+            if (s.icon == i) kx = s.kx, ky = s.ky;
+        EXPECT_FLOAT_EQ(icon->scaleX(), kx);
+        EXPECT_FLOAT_EQ(icon->scaleY(), ky);
+    }
+
+    // The level's effects: particle systems at z-order 0, in table order.
+    std::vector<std::tuple<std::string, Vec2, int>> shown, wanted;
+    for (auto* child : pa->children())
+        if (child->type() == engine::NodeType::ParticleSystem)
+            shown.emplace_back(child->pictureName(), child->position(), child->localZOrder());
+    for (const auto& e : level_content::effects(c, l))
+        wanted.emplace_back(e.file, e.at, 0);
+    EXPECT_EQ(shown, wanted);
+
+    if (l == 2) {
+        ASSERT_NE(pa->lensClip, nullptr);
+        EXPECT_EQ(pa->lensClip->position(), Vec2(512, 384));
+        EXPECT_FALSE(pa->lensClip->isInverted());
+        EXPECT_EQ(pa->lensClip->stencil(), pa->lensStencil);
+        ASSERT_EQ(pa->lensStencil->shapes().size(), 1u);
+        EXPECT_EQ(pa->lensStencil->shapes()[0].points.size(), 200u);
+        EXPECT_TRUE(pa->lensStencil->containsLocalPoint({89, 0}));
+        EXPECT_FALSE(pa->lensStencil->containsLocalPoint({91, 0}));
+        EXPECT_EQ(pa->lensBackground->picture(), bg);
+        EXPECT_EQ(pa->lensBackground->parent(), pa->lensClip);
+        EXPECT_EQ(pa->magnifier->picture(), "MgnifyGlass.png");
+        EXPECT_EQ(pa->magnifier->position(), Vec2(512, 384));
+        EXPECT_EQ(pa->magnifier->localZOrder(), 9);
+        const auto& offsets = *level_content::lensOffsets(c);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(pa->lensCopies[i]->picture(), pictureOf(c, l, i));
+            EXPECT_EQ(pa->lensCopies[i]->parent(), pa->lensClip);
+            EXPECT_EQ(pa->lensCopies[i]->position(), offsets[i]);
+        }
+    } else {
+        EXPECT_EQ(pa->lensClip, nullptr);
+        EXPECT_EQ(pa->magnifier, nullptr);
+        EXPECT_EQ(pa->lensCopies[0], nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThirtyLevels, LevelContentTest,
+                         ::testing::Combine(::testing::Range(1, 11), ::testing::Range(1, 4)),
+                         [](const auto& info) {
+                             return "Case" + std::to_string(std::get<0>(info.param)) + "Level" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// Values read off the level sheets by hand, to catch a table typed into the wrong row or column.
+struct SheetValue {
+    int caseNo, levelNo;
+    enum { Object, Icon, IconScale, LensCopyOnScreen } what;
+    int index;
+    float x, y;
+};
+
+class LevelSheetTest : public PlayTest, public ::testing::WithParamInterface<SheetValue> {};
+
+TEST_P(LevelSheetTest, MatchesTheSheet) {
+    const SheetValue v = GetParam();
+    PlayArea* pa = open(v.caseNo, v.levelNo);
+    switch (v.what) {
+        case SheetValue::Object:
+            EXPECT_EQ(pa->objects[v.index]->position(), Vec2(v.x, v.y));
+            break;
+        case SheetValue::Icon:
+            EXPECT_EQ(pa->objectIcons[v.index]->position(), Vec2(v.x, v.y));
+            break;
+        case SheetValue::IconScale:
+            EXPECT_FLOAT_EQ(pa->objectIcons[v.index]->scaleX(), v.x);
+            EXPECT_FLOAT_EQ(pa->objectIcons[v.index]->scaleY(), v.y);
+            break;
+        case SheetValue::LensCopyOnScreen: {
+            Vec2 p = pa->lensClip->convertToWorldSpace(pa->lensCopies[v.index]->position());
+            EXPECT_EQ(p, Vec2(v.x, v.y));
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandPicked, LevelSheetTest,
+    ::testing::Values(SheetValue{1, 1, SheetValue::Object, 0, 968, 536},
+                      SheetValue{1, 2, SheetValue::Object, 9, 949, 249},
+                      SheetValue{4, 2, SheetValue::Object, 0, 213, 634},
+                      SheetValue{6, 3, SheetValue::Object, 2, 485, 640},
+                      SheetValue{10, 3, SheetValue::Object, 9, 542, 270},
+                      SheetValue{2, 1, SheetValue::Icon, 9, 708, 33},
+                      SheetValue{8, 2, SheetValue::Icon, 1, 418, 40},
+                      SheetValue{9, 2, SheetValue::Icon, 1, 424, 40},
+                      SheetValue{10, 2, SheetValue::Icon, 6, 424, 38},
+                      SheetValue{3, 3, SheetValue::Icon, 9, 689, 35},
+                      SheetValue{4, 3, SheetValue::Icon, 9, 687, 42},
+                      SheetValue{7, 3, SheetValue::Icon, 2, 505, 40},
+                      SheetValue{9, 3, SheetValue::Icon, 2, 510, 40},
+                      SheetValue{10, 3, SheetValue::Icon, 9, 690, 40},
+                      SheetValue{3, 2, SheetValue::IconScale, 7, 0.7f, 0.4f},
+                      SheetValue{1, 1, SheetValue::IconScale, 9, 0.3f, 0.3f},
+                      SheetValue{8, 3, SheetValue::IconScale, 0, 0.4f, 0.4f},
+                      SheetValue{6, 1, SheetValue::IconScale, 8, 1, 1},
+                      SheetValue{1, 2, SheetValue::LensCopyOnScreen, 0, 962, 526},
+                      SheetValue{10, 2, SheetValue::LensCopyOnScreen, 9, 612, 241}));
+
+TEST_F(PlayTest, HudStartsWithAFullClockAnEmptyScoreAndTheSoundOnPicture) {
+    MUSIC = 0;
+    PlayArea* pa = open(4, 2);
+    EXPECT_EQ(pa->timeLabel->text(), "00:00");
+    EXPECT_EQ(pa->scoreLabel->text(), "00 /100");
+    EXPECT_EQ(pa->hintLabel->text(), "HINT");
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_EQ(pa->timeMinutes, 1);
+    EXPECT_EQ(pa->timeSeconds, 60);
+    EXPECT_FLOAT_EQ(pa->hintTimer->percentage(), 0);
+    EXPECT_EQ(pa->hintTimer->timerKind(), engine::ProgressTimer::Kind::Radial);
+    EXPECT_EQ(pa->hintTimer->parent(), pa->hintBackground);
+    // The music starts whatever the sound switch says; with sound off it is silent.
+    EXPECT_EQ(audio().music(), "the_last_crusade.mp3");
+    EXPECT_TRUE(audio().musicPlaying());
+    // The back button lies outside the screen.
+    EXPECT_LT(pa->backButton->worldBoundingBox().maxX(), 0);
+}
+
+TEST_F(PlayTest, ALevelOutsideTheCasesBuildsAnEmptySceneWithoutCrashing) {
+    for (auto [c, l] : {std::pair{0, 1}, {11, 3}, {3, 0}, {3, 4}}) {
+        PlayArea* pa = open(c, l);
+        ASSERT_NE(pa, nullptr);
+        EXPECT_EQ(pa->lensClip, nullptr);
+        tap(512, 384);
+        advance(1);
+        EXPECT_EQ(pa->foundCount, 0);
+    }
+}
+
+}  // namespace

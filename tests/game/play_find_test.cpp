@@ -1,0 +1,237 @@
+// Finding objects: the order of each level, the partners, overlapping objects, the score, the
+// magnifier drag, the More button and the tenth find.
+#include <string>
+
+#include "game/puzzle/PuzzleView.h"
+#include "play_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+
+int finds(engine::RecordingAudio& audio) {
+    return audio.effectCount("Correct_Object.mp3");
+}
+
+TEST_F(PlayTest, Level1OpensObject4AfterTheFirstFourThenThePuzzleThenTheRest) {
+    PlayArea* pa = open(2, 1);
+
+    tapObject(4);
+    EXPECT_EQ(pa->foundCount, 0) << "object 4 is locked until 0..3 are found";
+    tapObject(7);
+    EXPECT_EQ(pa->foundCount, 0) << "objects 5..9 are locked until the puzzle";
+    EXPECT_EQ(finds(audio()), 0);
+
+    findAll({2, 0, 3});
+    EXPECT_EQ(pa->objectFlags[4], 1);
+    tapObject(1);
+    EXPECT_EQ(pa->foundCount, 4);
+    EXPECT_EQ(pa->objectFlags[4], 0);
+    advance(1.1f);
+    EXPECT_EQ(pa->objectIcons[4]->opacity(), 255) << "icon 4 has faded in";
+    EXPECT_EQ(pa->casePanel->picture(), "Case_Panel.png");
+
+    tapObject(4);
+    EXPECT_EQ(pa->foundCount, 5);
+    EXPECT_EQ(pa->casePanel->picture(), "Case_Panel1.png");
+    for (int i = 5; i < 10; ++i)
+        EXPECT_EQ(pa->objectFlags[i], 0);
+    EXPECT_EQ(topKind(), "PuzzleView");
+    EXPECT_EQ(eng().screens().stack().size(), 2u);
+
+    // Covered by the puzzle, the level's clock stands still.
+    const std::string clock = pa->timeLabel->text();
+    advance(3);
+    EXPECT_EQ(pa->timeLabel->text(), clock);
+
+    eng().screens().pop();
+    frame();
+    ASSERT_EQ(play(), pa);
+    advance(1.1f);
+    for (int i = 5; i < 10; ++i)
+        EXPECT_EQ(pa->objectIcons[i]->opacity(), 255);
+    findAll({9, 5, 8, 6, 7});
+    EXPECT_EQ(pa->foundCount, 10);
+    EXPECT_EQ(pa->score, 100);
+    EXPECT_EQ(pa->scoreLabel->text(), "100/100");
+    EXPECT_EQ(finds(audio()), 10);
+}
+
+TEST_F(PlayTest, Level1FindFlagsTheObjectAndFliesItToItsIcon) {
+    PlayArea* pa = open(1, 1);
+    tapObject(2);
+    EXPECT_EQ(pa->objectFlags[2], 1);
+    EXPECT_EQ(pa->foundFlags[2], 1);
+    EXPECT_EQ(pa->objects[2]->opacity(), 250);
+    EXPECT_EQ(pa->scoreLabel->text(), "10/100");
+    EXPECT_EQ(pa->plusLabel->text(), "+10");
+    advance(2.1f);
+    EXPECT_EQ(pa->objects[2]->position(), pa->objectIcons[2]->position());
+    EXPECT_FLOAT_EQ(pa->objects[2]->scaleX(), 0);
+    EXPECT_EQ(pa->objectIcons[2]->opacity(), 0);
+    EXPECT_FALSE(pa->plusLabel->isVisible() && pa->plusLabel->opacity() > 0);
+}
+
+TEST_F(PlayTest, Level2FindsInvisibleObjectsAnywhereAndOpensTheirPartners) {
+    PlayArea* pa = open(3, 2);
+    EXPECT_EQ(pa->magnifier->position(), Vec2(512, 384));
+
+    tapObject(6);
+    EXPECT_EQ(pa->foundCount, 0) << "object 6 waits for object 1";
+
+    const Vec2 copyBefore = pa->lensCopies[1]->position();
+    tapObject(1);
+    EXPECT_EQ(pa->foundCount, 1);
+    EXPECT_EQ(pa->objectFlags[1], 1);
+    EXPECT_EQ(pa->objectFlags[6], 1);
+    EXPECT_EQ(pa->objects[1]->position(), Vec2(100000000, 100000000));
+    EXPECT_NE(pa->lensCopies[1]->position(), copyBefore);
+    EXPECT_EQ(pa->lensCopies[1]->position(), Vec2(10000000, 10000000));
+    EXPECT_EQ(pa->objects[6]->opacity(), 0) << "level 2 objects stay invisible";
+    advance(1.1f);
+    EXPECT_EQ(pa->objectIcons[1]->opacity(), 0);
+    EXPECT_EQ(pa->objectIcons[6]->opacity(), 255);
+
+    auto where = freePointOn(6);
+    ASSERT_TRUE(where.has_value());
+    tap(where->x, where->y);
+    EXPECT_EQ(pa->foundCount, 2);
+    EXPECT_EQ(pa->foundFlags[6], 1);
+    tap(where->x, where->y);
+    EXPECT_EQ(pa->foundCount, 2) << "a found object has left the screen";
+}
+
+TEST_F(PlayTest, Level3PartnersOpenOnlyAfterTheirOpener) {
+    PlayArea* pa = open(5, 3);
+    tapObject(7);
+    EXPECT_EQ(pa->foundCount, 0);
+    EXPECT_EQ(finds(audio()), 0);
+    tapObject(2);
+    tapObject(7);
+    EXPECT_EQ(pa->foundCount, 2);
+    EXPECT_EQ(pa->objectFlags[7], 1);
+    EXPECT_EQ(pa->foundFlags[7], 1);
+    EXPECT_EQ(pa->objects[7]->opacity(), 250);
+}
+
+// Two objects laid on one point and tapped there once.
+struct Overlap {
+    int level;
+    int a, b;  // b is moved onto a
+    int found;
+};
+
+class OverlapTest : public PlayTest, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(OverlapTest, OneTapFindsEveryOpenObjectUnderIt) {
+    const Overlap o = GetParam();
+    PlayArea* pa = open(6, o.level);
+    pa->objects[o.b]->setPosition(pa->objects[o.a]->position());
+    const Vec2 p = pa->objects[o.a]->position();
+    tap(p.x, p.y);
+    EXPECT_EQ(pa->foundCount, o.found);
+    EXPECT_EQ(pa->score, 10 * o.found);
+    EXPECT_EQ(finds(audio()), o.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OverlapTest,
+                         ::testing::Values(Overlap{3, 0, 1, 2},   // both open
+                                           Overlap{3, 0, 5, 2},   // the partner just opened
+                                           Overlap{3, 5, 1, 1},   // the partner is not open yet
+                                           Overlap{2, 3, 4, 2},   // invisible, both open
+                                           Overlap{2, 2, 7, 2},   // invisible partner
+                                           Overlap{1, 0, 1, 1}),  // level 1: the lowest only
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) + "Objects" +
+                                    std::to_string(info.param.a) + "And" +
+                                    std::to_string(info.param.b);
+                         });
+
+TEST_F(PlayTest, AFoundObjectAtOpacity250CannotBeFoundAgainWhileItFlies) {
+    PlayArea* pa = open(7, 3);
+    tapObject(3);
+    const Vec2 p = pa->objects[3]->position();
+    tap(p.x, p.y);
+    advance(0.3f);
+    const Vec2 q = pa->objects[3]->position();
+    tap(q.x, q.y);
+    EXPECT_EQ(pa->foundCount, 1);
+    EXPECT_EQ(pa->score, 10);
+    EXPECT_EQ(finds(audio()), 1);
+}
+
+TEST_F(PlayTest, TheMoreButtonOverAnObjectOpensTheMorePageAndFindsTheObject) {
+    PlayArea* pa = open(8, 3);
+    pa->objects[0]->setPosition(pa->moreButton->position());
+    tap(pa->moreButton->position().x, pa->moreButton->position().y);
+    EXPECT_EQ(host().count("openURL"), 1);
+    ASSERT_FALSE(host().calls().empty());
+    EXPECT_EQ(host().calls().back().args, std::vector<std::string>{"moreshow"});
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
+    EXPECT_EQ(pa->foundCount, 1);
+}
+
+TEST_F(PlayTest, TheMagnifierDragsOnlyFromAStartOnTheGlass) {
+    PlayArea* pa = open(1, 2);
+    // A drag that begins off the glass moves nothing.
+    down(0, 100, 700);
+    frame();
+    move(0, 300, 500);
+    frame();
+    up(0, 300, 500);
+    frame();
+    EXPECT_EQ(pa->magnifier->position(), Vec2(512, 384));
+
+    down(0, 512, 384);
+    frame();
+    EXPECT_TRUE(pa->isDragging);
+    move(0, 600, 300);
+    frame();
+    EXPECT_EQ(pa->magnifier->position(), Vec2(600, 370));
+    EXPECT_EQ(pa->lensPoint, Vec2(88, -84));
+    EXPECT_EQ(pa->lensStencil->position(), Vec2(88, -84));
+    up(0, 600, 300);
+    frame();
+    EXPECT_FALSE(pa->isDragging);
+}
+
+TEST_F(PlayTest, TheTenthFindCompletesTheLevelOnceOneSecondLater) {
+    PlayArea* pa = open(1, 3);
+    completeLevel3();
+    ASSERT_EQ(pa->foundCount, 10);
+    EXPECT_EQ(pa->scoreLabel->text(), "100/100");
+    advance(0.5f);
+    tap(512, 384);  // a touch while the completion is pending does not schedule another
+    advance(0.3f);
+    EXPECT_EQ(pa->levelCompleteTitle, nullptr);
+    advance(0.3f);
+    ASSERT_NE(pa->levelCompleteTitle, nullptr);
+    EXPECT_TRUE(pa->isPaused());
+    advance(3);
+    EXPECT_EQ(audio().effectCount("Level complete.mp3"), 1);
+    EXPECT_EQ(subLevel1, 2);
+}
+
+TEST_F(PlayTest, SoundOffSilencesFindsButStillScores) {
+    PlayArea* pa = open(9, 3);
+    tapOn(pa->soundButton);
+    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 0);
+    advance(0.5f);
+    tapObject(0);
+    EXPECT_EQ(pa->foundCount, 1);
+    EXPECT_EQ(finds(audio()), 0);
+
+    tapOn(pa->soundButton);
+    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 1);
+    tapObject(1);
+    EXPECT_EQ(finds(audio()), 1);
+    // The tap sound is heard only when switching off.
+    EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
+}
+
+}  // namespace
