@@ -187,7 +187,7 @@ TEST_P(LastMomentTest, AllObjectsFoundNeverEndsInGameOver) {
     EXPECT_EQ(subLevel2, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(NearTimeOut, LastMomentTest, ::testing::Values(120.5, 121.2));
+INSTANTIATE_TEST_SUITE_P(NearTimeOut, LastMomentTest, ::testing::Values(120.8, 121.2));
 
 TEST_F(PlayTimeTest, GameOverButtonsReplayTheLevelOrGoToTheLevelSelection) {
     struct Case {
