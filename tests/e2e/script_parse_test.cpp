@@ -1,0 +1,113 @@
+// Reading script lines: what each command becomes, and every kind of malformed line.
+#include <gtest/gtest.h>
+
+#include "desktop/script.h"
+
+namespace {
+
+using desktop::ParsedLine;
+using desktop::parseScriptLine;
+using Op = desktop::ScriptCommand::Op;
+using engine::KeyCode;
+
+TEST(ScriptParse, BlankAndCommentLinesAreSkipped) {
+    for (const char* line : {"", "   ", "\t", "\r", "# a note", "   # indented note", "#wait x"})
+        EXPECT_EQ(parseScriptLine(line).kind, ParsedLine::Kind::Skip) << "'" << line << "'";
+}
+
+TEST(ScriptParse, EveryCommandWithItsArguments) {
+    struct Case {
+        const char* line;
+        Op op;
+        int id;
+        float x, y, x2, y2;
+        double seconds;
+        KeyCode key;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"wait 1.5", Op::Wait, 0, 0, 0, 0, 0, 1.5, KeyCode::None, ""},
+        {"wait 0", Op::Wait, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"tap 512 384", Op::Tap, 0, 512, 384, 0, 0, 0, KeyCode::None, ""},
+        {"tap -5.5 1e2", Op::Tap, 0, -5.5f, 100, 0, 0, 0, KeyCode::None, ""},
+        {"down 2 10 20", Op::Down, 2, 10, 20, 0, 0, 0, KeyCode::None, ""},
+        {"move 2 11 21", Op::Move, 2, 11, 21, 0, 0, 0, KeyCode::None, ""},
+        {"up 0 12 22", Op::Up, 0, 12, 22, 0, 0, 0, KeyCode::None, ""},
+        {"drag 1 2 3 4 0.25", Op::Drag, 0, 1, 2, 3, 4, 0.25, KeyCode::None, ""},
+        {"key back", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key escape", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key backspace", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key menu", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Menu, ""},
+        {"key enter", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Enter, ""},
+        {"key space", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Space, ""},
+        {"background 3", Op::Background, 0, 0, 0, 0, 0, 3, KeyCode::None, ""},
+        {"shot out/frame.PNG", Op::Shot, 0, 0, 0, 0, 0, 0, KeyCode::None, "out/frame.PNG"},
+        {"state", Op::State, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"  tree\r", Op::Tree, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"quit", Op::Quit, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"\ttap\t1   2  ", Op::Tap, 0, 1, 2, 0, 0, 0, KeyCode::None, ""},
+    };
+    for (const Case& c : cases) {
+        ParsedLine p = parseScriptLine(c.line);
+        ASSERT_EQ(p.kind, ParsedLine::Kind::Command) << c.line << ": " << p.error;
+        const auto& cmd = p.command;
+        EXPECT_EQ(cmd.op, c.op) << c.line;
+        EXPECT_EQ(cmd.id, c.id) << c.line;
+        EXPECT_FLOAT_EQ(cmd.x, c.x) << c.line;
+        EXPECT_FLOAT_EQ(cmd.y, c.y) << c.line;
+        EXPECT_FLOAT_EQ(cmd.x2, c.x2) << c.line;
+        EXPECT_FLOAT_EQ(cmd.y2, c.y2) << c.line;
+        EXPECT_DOUBLE_EQ(cmd.seconds, c.seconds) << c.line;
+        EXPECT_EQ(cmd.key, c.key) << c.line;
+        EXPECT_EQ(cmd.file, c.file) << c.line;
+    }
+}
+
+TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 1", "unknown command 'jump'"},
+        {"Wait 1", "unknown command 'Wait'"},
+        {"wait", "wait: expected 'wait S' (1 argument), got 0"},
+        {"wait 1 2", "got 2"},
+        {"wait soon", "'soon' is not a number of seconds"},
+        {"wait -1", "'-1' seconds is out of range"},
+        {"wait 3601", "'3601' seconds is out of range"},
+        {"wait nan", "is not a number"},
+        {"wait 0x10", "is not a number"},
+        {"tap 1", "tap: expected 'tap X Y' (2 arguments), got 1"},
+        {"tap 1 2 3", "got 3"},
+        {"tap one 2", "tap: 'one' is not a coordinate"},
+        {"tap 1 1e9", "'1e9' is not a coordinate"},
+        {"tap 1 1e999", "is not a coordinate"},
+        {"down 1 2", "down: expected 'down ID X Y'"},
+        {"down -1 2 3", "'-1' is not a touch id"},
+        {"move 1.5 2 3", "'1.5' is not a touch id"},
+        {"up 99999999999 2 3", "is not a touch id"},
+        {"drag 1 2 3 4", "drag: expected 'drag X1 Y1 X2 Y2 S' (5 arguments), got 4"},
+        {"drag 1 2 3 4 -0.5", "out of range"},
+        {"key", "key: expected 'key NAME'"},
+        {"key f1", "key: unknown key 'f1'"},
+        {"key BACK", "unknown key 'BACK'"},
+        {"background", "background: expected"},
+        {"background later", "is not a number of seconds"},
+        {"shot", "shot: expected 'shot FILE.png'"},
+        {"shot frame.jpg", "'frame.jpg' is not a file name ending in .png"},
+        {"shot .png", "is not a file name ending in .png"},
+        {"shot a b.png", "got 2"},
+        {"state now", "state: expected 'state' (0 arguments), got 1"},
+        {"tree 1", "tree: expected"},
+        {"quit now", "quit: expected"},
+    };
+    for (const Case& c : cases) {
+        ParsedLine p = parseScriptLine(c.line);
+        EXPECT_EQ(p.kind, ParsedLine::Kind::Error) << c.line;
+        EXPECT_NE(p.error.find(c.message), std::string::npos)
+            << c.line << " gave: " << p.error << "\n expected: " << c.message;
+    }
+}
+
+}  // namespace
