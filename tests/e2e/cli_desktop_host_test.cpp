@@ -1,0 +1,93 @@
+// What the game's host requests do on the desktop, called through the game's own bridge.
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_host.h"
+#include "engine/engine.h"
+#include "game/host/HostBridge.h"
+
+namespace {
+
+class DesktopHost : public ::testing::Test {
+  protected:
+    void install(const std::string& moreUrl, bool canOpen = true) {
+        desktop::registerDesktopHost(
+            eng_.host(), moreUrl,
+            {[this, canOpen](const std::string& url) { return opened_.push_back(url), canOpen; },
+             [this] { ++quits_; },
+             [this](const std::string& text) { return clipboard_.push_back(text), true; },
+             [this](const std::string& line) { log_.push_back(line); }});
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : log_)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    engine::Engine eng_;
+    std::vector<std::string> opened_, clipboard_, log_;
+    int quits_ = 0;
+};
+
+TEST_F(DesktopHost, MoreOpensTheGivenPage) {
+    install("https://example.com/more");
+    HostBridge::openURL("moreshow");
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://example.com/more"});
+}
+
+TEST_F(DesktopHost, MoreWithoutAPageIsLoggedOnly) {
+    install("");
+    HostBridge::openURL("moreshow");
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(logged("--more-url")) << (log_.empty() ? "" : log_[0]);
+}
+
+TEST_F(DesktopHost, APageThatCannotBeOpenedIsLogged) {
+    install("https://example.com/more", false);
+    HostBridge::openURL("moreshow");
+    EXPECT_TRUE(logged("could not open https://example.com/more"));
+}
+
+TEST_F(DesktopHost, AnAdvertisingUnitIsLoggedAndIgnored) {
+    install("https://example.com/more");
+    HostBridge::openURL(HostBridge::kAdUnitId);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(logged(HostBridge::kAdUnitId));
+}
+
+TEST_F(DesktopHost, ExitShareAndBanners) {
+    install("");
+    HostBridge::ExitByBackKey();
+    EXPECT_EQ(quits_, 1);
+    HostBridge::Share("Casefile", "", "I closed case 3", nullptr, "https://example.com");
+    EXPECT_EQ(clipboard_,
+              std::vector<std::string>{"Casefile\nI closed case 3\nhttps://example.com"});
+    HostBridge::showBanner();
+    HostBridge::hideBanner();
+    EXPECT_TRUE(logged("banner shown"));
+    EXPECT_TRUE(logged("banner hidden"));
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(DesktopHost, EveryMethodIsThereUnderBothClasses) {
+    install("");
+    for (const char* cls : {HostBridge::kHostActivityClass, HostBridge::kActivityBaseClass}) {
+        EXPECT_TRUE(eng_.host().has(cls, "openURL", desktop::kOpenUrlSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "exitByBackKey", desktop::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "showBanner", desktop::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "hideBanner", desktop::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "Share", desktop::kShareSignature));
+    }
+}
+
+TEST(HeadlessHost, EveryRequestIsLoggedWithItsArguments) {
+    engine::Engine eng;
+    std::vector<std::string> log;
+    desktop::registerLoggingHost(eng.host(), [&](const std::string& l) { log.push_back(l); });
+    HostBridge::openURL("moreshow");
+    HostBridge::ExitByBackKey();
+    HostBridge::Share("a", "b", "c", "d", "e");
+    EXPECT_EQ(log, (std::vector<std::string>{"host: openURL moreshow", "host: exitByBackKey",
+                                             "host: Share a b c d e"}));
+}
+
+}  // namespace
