@@ -2,6 +2,7 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
 #include "game/arrest/ArrestCases.h"
@@ -67,7 +68,11 @@ bool ArrestView::init() {
 
 void ArrestView::setArrestView() {
     const arrest::LineUp* line = arrest::lineUp(isCaseNo);
-    if (!line) return;
+    if (!line) {
+        engine::logWarning("arrest: there is no line-up for case " + std::to_string(isCaseNo) +
+                           " (cases are 1 to 10); nobody can be arrested");
+        return;
+    }
     const auto sprite = [this](const char* picture, engine::Vec2 position,
                                const std::string& name) {
         auto* s = addChild(engine::Sprite::create(picture), 0, name);

@@ -2,6 +2,7 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
 #include "game/screens/HelloWorld.h"
@@ -93,7 +94,11 @@ bool PuzzleView::init() {
 
 void PuzzleView::setPuzzleView() {
     const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo);
-    if (!puzzle) return;
+    if (!puzzle) {
+        engine::logWarning("puzzle: there is no puzzle for case " + std::to_string(isCaseNo) +
+                           " (cases are 1 to 10); the board stays empty");
+        return;
+    }
     const auto at = [this](engine::Vec2 p) {
         return engine::Vec2(p.x * scaleFactorX, p.y * scaleFactorY);
     };
