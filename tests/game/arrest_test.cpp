@@ -381,6 +381,19 @@ TEST_F(ArrestTest, BackDuringTheArrestLeavesTheCaseOpen) {
     EXPECT_EQ(End_Msg, 0);
 }
 
+TEST_F(ArrestTest, WithSoundOffEveryChoiceWorksSilently) {
+    MUSIC = 0;
+    ArrestView* view = open(7);
+    pressButton(view, 0);
+    EXPECT_TRUE(view->isScheduled("levelCompelete"));
+    pressButton(view, 1);
+    EXPECT_TRUE(view->isScheduled("replaceScreen"));
+    EXPECT_EQ(view->arrestButtons[1]->position(), kParked);
+    press(centreOf(view->moreButton->boundingBox()));
+    EXPECT_EQ(host().count("openURL"), 1);
+    EXPECT_EQ(audio().effectCount(), 0);
+}
+
 TEST_F(ArrestTest, KeysOtherThanBackDoNothing) {
     open(4);
     eng().input().keyRelease(engine::KeyCode::Menu);
