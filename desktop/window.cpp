@@ -2,13 +2,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "desktop/desktop_host.h"
 #include "desktop/events.h"
 #include "desktop/program.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/mixer_audio.h"
 #include "engine/render/renderer.h"
 #include "game/app/GameApplication.h"
@@ -64,9 +67,12 @@ class FramePacer {
         if (byDisplay_) return;
         double t = now();
         if (t > next_ + kFramePeriod) next_ = t;  // fell behind: start afresh, don't race
+        // Sleep most of the rest (the system's sleep is good to a fraction of a millisecond),
+        // then wait out the last moment.
         while ((t = now()) < next_) {
             double left = next_ - t;
-            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+            if (left > 0.0005)
+                std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0003));
         }
         next_ += kFramePeriod;
     }
@@ -168,6 +174,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
         bool background = false;
         double last = pacer.now();
+        const double started = last;
 
         auto handle = [&](const SDL_Event& e) {
             int w = 0, h = 0;
@@ -217,6 +224,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             }
             if (!background) pacer.wait();
         }
+        engine::logDebug("window: %llu frames in %.2f s", eng->frames(), pacer.now() - started);
         // The store has been flushed by every write: nothing is left to save.
         renderer.reset();
         eng.reset();
