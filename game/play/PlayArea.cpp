@@ -350,7 +350,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
         objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
                                             engine::moveTo(0.1f, objectIcons[4]->position())));
         Show_isScore(touch);
-        objectIcons[4]->runAction(engine::fadeOut(0.1f));
+        crossOff(4, 0.1f);
         objectFlags[4] = 1;
         foundFlags[4] = 1;
         ++foundCount;
@@ -386,7 +386,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
         if (i < 5) objectFlags[i + 5] = 1;
         objects[i]->setPosition(kFoundObjectAway);
         lensCopies[i]->setPosition(kFoundCopyAway);
-        objectIcons[i]->runAction(engine::fadeOut(0.5f));
+        crossOff(i, 0.5f);
         if (i < 5) objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
         Show_isScore(touch);
         burst(p);
@@ -424,7 +424,13 @@ void PlayArea::level3Touch(engine::Touch& touch) {
 void PlayArea::flyAway(int i) {
     objects[i]->runAction(engine::spawn(engine::scaleTo(2.0f, 0.0f),
                                         engine::moveTo(1.0f, objectIcons[i]->position())));
-    objectIcons[i]->runAction(engine::fadeOut(0.5f));
+    crossOff(i, 0.5f);
+}
+
+void PlayArea::crossOff(int i, float duration) {
+    // An icon still fading in when its object is found must not come back once crossed off.
+    objectIcons[i]->stopAllActions();
+    objectIcons[i]->runAction(engine::fadeOut(duration));
 }
 
 void PlayArea::burst(Vec2 at) {

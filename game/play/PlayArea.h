@@ -158,6 +158,7 @@ class PlayArea : public engine::Layer {
     void level3Touch(engine::Touch& touch);
     bool hits(const engine::Node* node, engine::Vec2 p) const;
     void flyAway(int i);
+    void crossOff(int i, float duration);
     void burst(engine::Vec2 at);
 
     // Panels.

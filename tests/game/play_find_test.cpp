@@ -1,6 +1,7 @@
 // Finding objects: the order of each level, the partners, overlapping objects, the score, the
 // magnifier drag, the More button and the tenth find.
 #include <string>
+#include <vector>
 
 #include "game/puzzle/PuzzleView.h"
 #include "play_fixture.h"
@@ -145,6 +146,35 @@ INSTANTIATE_TEST_SUITE_P(Levels, OverlapTest,
                              return "Level" + std::to_string(info.param.level) + "Objects" +
                                     std::to_string(info.param.a) + "And" +
                                     std::to_string(info.param.b);
+                         });
+
+// An icon that is still fading in when its object is found stays crossed off.
+struct QuickFind {
+    int level;
+    std::vector<int> order;  // the last find comes within a second of the one that opened it
+    int icon;
+};
+
+class QuickFindTest : public PlayTest, public ::testing::WithParamInterface<QuickFind> {};
+
+TEST_P(QuickFindTest, TheIconStaysCrossedOff) {
+    const QuickFind q = GetParam();
+    PlayArea* pa = open(1, q.level);
+    findAll(q.order);
+    ASSERT_EQ(pa->foundFlags[q.icon], 1);
+    if (topKind() == "PuzzleView") {
+        eng().screens().pop();
+        frame();
+    }
+    advance(1.5f);
+    EXPECT_EQ(pa->objectIcons[q.icon]->opacity(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QuickFindTest,
+                         ::testing::Values(QuickFind{1, {0, 1, 2, 3, 4}, 4},
+                                           QuickFind{2, {3, 8}, 8}, QuickFind{3, {1, 6}, 6}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
                          });
 
 TEST_F(PlayTest, AFoundObjectAtOpacity250CannotBeFoundAgainWhileItFlies) {
