@@ -127,9 +127,10 @@ class OverlapTest : public PlayTest, public ::testing::WithParamInterface<Overla
 TEST_P(OverlapTest, OneTapFindsEveryOpenObjectUnderIt) {
     const Overlap o = GetParam();
     PlayArea* pa = open(6, o.level);
-    pa->objects[o.b]->setPosition(pa->objects[o.a]->position());
-    const Vec2 p = pa->objects[o.a]->position();
-    tap(p.x, p.y);
+    auto p = freePointOn(o.a);
+    ASSERT_TRUE(p.has_value());
+    pa->objects[o.b]->setPosition(*p);
+    tap(p->x, p->y);
     EXPECT_EQ(pa->foundCount, o.found);
     EXPECT_EQ(pa->score, 10 * o.found);
     EXPECT_EQ(finds(audio()), o.found);
