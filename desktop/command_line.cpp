@@ -112,7 +112,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             value = args[++i];
             // "--assets --headless" is a forgotten value, not a folder called "--headless".
             if (value.rfind("--", 0) == 0 && value.size() > 2)
-                return fail(inQuotes(arg) + " needs " + what + ", not the option " + inQuotes(value));
+                return fail(inQuotes(arg) + " needs " + what + ", not the option " +
+                            inQuotes(value));
         }
         if (value.empty()) return fail(inQuotes(arg) + " needs " + what + ", got nothing");
 

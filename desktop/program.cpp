@@ -1,5 +1,6 @@
 #include "desktop/program.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -109,6 +110,9 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
         }
         dataDir = temp.path();
     }
+
+    // A driving program that goes away closes our output: report it instead of dying of it.
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::ifstream file;
     std::istream* in = &std::cin;

@@ -240,6 +240,12 @@ int ScriptRunner::framesFor(double seconds) const {
     return static_cast<int>(std::llround(seconds / static_cast<double>(step_)));
 }
 
+bool ScriptRunner::printed(const char* cmd, std::string& error) {
+    if (out_) return true;
+    error = std::string(cmd) + ": cannot write to the standard output (was it closed?)";
+    return false;
+}
+
 bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
     auto& input = eng_.input();
     auto touchFree = [&](const char* cmd, int id) {
@@ -321,11 +327,11 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
         }
         case Op::State:
             out_ << stateJson(eng_) << '\n' << std::flush;
-            return true;
+            return printed("state", error);
         case Op::Tree: {
             engine::Screen* top = eng_.screens().top();
             out_ << (top ? engine::treeJson(*top) : std::string("null")) << '\n' << std::flush;
-            return true;
+            return printed("tree", error);
         }
         case Op::Quit:
             quit_ = true;

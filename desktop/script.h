@@ -79,6 +79,8 @@ class ScriptRunner {
 
   private:
     void frame();
+    // After printing: false with a message when the output could not be written.
+    bool printed(const char* cmd, std::string& error);
     int framesFor(double seconds) const;
 
     engine::Engine& eng_;

@@ -112,6 +112,18 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         return 1;
     }
     SdlSession sdl;
+    // With no display SDL falls back to its invisible drivers; only someone who asks for one by
+    // name (SDL_VIDEODRIVER, as the tests do) gets it.
+    if (const char* driver = SDL_GetCurrentVideoDriver()) {
+        std::string name = driver;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = name == "offscreen" || name == "dummy";
+        if (invisible && !(asked && name == asked)) {
+            std::cerr << "casefile: no display to open a window on (neither X11 nor Wayland is "
+                         "reachable; is DISPLAY set?); use --headless to run without a window\n";
+            return 1;
+        }
+    }
 
     fs::path dataDir = options.dataDir ? *options.dataDir : engine::defaultDataDir();
     bool quit = false;

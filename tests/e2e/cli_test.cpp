@@ -91,13 +91,18 @@ TEST(Cli, HelpAndVersionPrintToStandardOutput) {
 }
 
 TEST(Cli, WithoutADisplayTheMessageNamesHeadless) {
-    e2e::TempDir data;
-    auto r = runCasefile(
-        {"--data-dir", data.path().string()}, "",
-        {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-        20);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    // Neither a named X11 driver nor SDL's own choice may end up in an invisible window.
+    for (std::optional<std::string> driver :
+         {std::optional<std::string>("x11"), std::optional<std::string>()}) {
+        e2e::TempDir data;
+        auto r = runCasefile({"--data-dir", data.path().string()}, "",
+                             {{"SDL_VIDEODRIVER", driver},
+                              {"DISPLAY", std::nullopt},
+                              {"WAYLAND_DISPLAY", std::nullopt}},
+                             20);
+        EXPECT_EQ(r.status, 1) << driver.value_or("(default)");
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    }
 }
 
 // The parser on its own: the values it accepts and what they become.
