@@ -221,6 +221,29 @@ TEST(ScriptRun, ShotWritesAPictureOfTheDesignSize) {
     EXPECT_EQ(be32(20), 768);
 }
 
+TEST(ScriptRun, AssetsFolderComesBeforeThePack) {
+    // A picture delivered in --assets replaces the pack's: here a frame of the game itself,
+    // 1024 x 768, stands in for the loading screen's dots.
+    e2e::TempDir dir;
+    std::filesystem::create_directories(dir / "art");
+    auto shot = script("shot " + (dir / "art" / "Load_Dot.png").string() + "\n");
+    ASSERT_EQ(shot.status, 0) << shot.err;
+
+    auto width = [](const Value& node) { return node["box"][2].number - node["box"][0].number; };
+    auto plain = outputs(script("tree\n"));
+    auto delivered = outputs(script("tree\n", {"--assets", (dir / "art").string()}));
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(delivered.size(), 1u);
+    const Value* before = byName(plain[0], "dots[0]");
+    const Value* after = byName(delivered[0], "dots[0]");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NEAR(width(*after), 1024 * (*after)["sx"].number, 0.01);
+    EXPECT_NE(width(*after), width(*before));
+    // Pictures the folder lacks still come from the pack.
+    EXPECT_EQ(width(*byName(delivered[0], "background")), width(*byName(plain[0], "background")));
+}
+
 TEST(ScriptRun, BadLinesStopTheRunWithTheirLineNumber) {
     struct Case {
         std::string script;
@@ -349,6 +372,35 @@ TEST(ScriptRun, InteractiveLinesRunAsTheyArrive) {
     EXPECT_TRUE(afterOne != before || afterTwo != afterOne)
         << "the map did not move: " << before.first << "," << before.second;
 
+    EXPECT_EQ(game.finish(), 0);
+}
+
+TEST(ScriptRun, TheBriefingIsAnOverlayOnTheMap) {
+    e2e::Interactive game;
+    game.send("wait 12");
+    game.send("tree");
+    auto menu = game.readLine();
+    ASSERT_TRUE(menu.has_value());
+    Value menuTree = json(*menu);
+    const Value* play = byName(menuTree, "playButton");
+    ASSERT_NE(play, nullptr);
+    game.send(tapAt(*play));
+    game.send("wait 1.5");
+    game.send("tree");
+    auto map = game.readLine();
+    ASSERT_TRUE(map.has_value());
+    Value mapTree = json(*map);
+    const Value* firstCase = byName(mapTree, "caseButtons[0]");
+    ASSERT_NE(firstCase, nullptr) << map->substr(0, 300);
+    game.send(tapAt(*firstCase));
+    game.send("wait 0.5");
+    game.send("state");
+    auto state = game.readLine();
+    ASSERT_TRUE(state.has_value());
+    Value s = json(*state);
+    EXPECT_EQ(s["scene"].string, "MapView");
+    ASSERT_EQ(s["overlays"].array.size(), 1u) << *state;
+    EXPECT_EQ(s["overlays"][0].string, "Messagescreen");
     EXPECT_EQ(game.finish(), 0);
 }
 
