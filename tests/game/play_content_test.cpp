@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/inspect.h"
 #include "engine/particles.h"
 #include "game/play/LevelContent.h"
 #include "play_fixture.h"
@@ -185,6 +186,25 @@ TEST_F(PlayTest, ALevelOutsideTheCasesBuildsAnEmptySceneWithoutCrashing) {
         advance(1);
         EXPECT_EQ(pa->foundCount, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayTest, TheTreeShowsEachObjectWithItsPicturePositionAndOpacity) {
+    PlayArea* pa = open(1, 3);
+    tapObject(3);
+    const std::string tree = engine::treeJson(*top());
+    for (int i = 0; i < 10; ++i) {
+        auto* obj = pa->objects[i];
+        char entry[160];
+        std::snprintf(entry, sizeof entry,
+                      "\"name\":\"objects[%d]\",\"picture\":\"Cs1_l3_obj%d.png\",\"x\":%g,\"y\":%g",
+                      i, i + 1, obj->position().x, obj->position().y);
+        EXPECT_NE(tree.find(entry), std::string::npos) << entry;
+    }
+    EXPECT_NE(tree.find("\"opacity\":250"), std::string::npos) << "the found object";
 }
 
 }  // namespace
