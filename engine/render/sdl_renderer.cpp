@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -645,23 +646,39 @@ class SdlRenderer final : public Renderer {
     }
 
     // --- clipping ---
+    // Polygons in pixels, kept from frame to frame so that drawing allocates nothing.
+    struct Polygons {
+        std::vector<std::vector<Vec2>> list;
+        size_t used = 0;
+        std::vector<Vec2>& add() {
+            if (used == list.size()) list.emplace_back();
+            auto& p = list[used++];
+            p.clear();
+            return p;
+        }
+        bool empty() const { return used == 0; }
+    };
+
     // The stencil's shapes, in pixels: its draw nodes' polygons and the boxes of its pictures.
-    void collectStencil(const Node& node, const Transform& px,
-                        std::vector<std::vector<Vec2>>& out) {
+    void collectStencil(const Node& node, const Transform& px, Polygons& out) {
         if (!node.isVisible()) return;
         if (node.type() == NodeType::DrawNode) {
             for (const auto& shape : static_cast<const DrawNode&>(node).shapes()) {
                 if (shape.points.size() < 3) continue;
-                auto& poly = out.emplace_back();
+                auto& poly = out.add();
                 for (Vec2 p : shape.points)
                     poly.push_back(px.apply(p));
             }
         } else if (node.type() == NodeType::Sprite || node.type() == NodeType::ColorLayer ||
                    node.type() == NodeType::MenuButton || node.type() == NodeType::ProgressTimer) {
             Size s = node.contentSize();
-            if (s.width > 0 && s.height > 0)
-                out.push_back({px.apply({0, 0}), px.apply({s.width, 0}),
-                               px.apply({s.width, s.height}), px.apply({0, s.height})});
+            if (s.width > 0 && s.height > 0) {
+                auto& poly = out.add();
+                poly.push_back(px.apply({0, 0}));
+                poly.push_back(px.apply({s.width, 0}));
+                poly.push_back(px.apply({s.width, s.height}));
+                poly.push_back(px.apply({0, s.height}));
+            }
         }
         for (const Node* c : node.children())
             collectStencil(*c, px * c->nodeToParentTransform(), out);
@@ -695,9 +712,85 @@ class SdlRenderer final : public Renderer {
             SDL_RenderSetClipRect(renderer_, &clips_.back());
     }
 
+    // Adds the polygon cut to `bounds` as a fan whose texture coordinates map the pixel
+    // rectangle (x0, y0)-(x1, y1) onto the whole texture.
+    void appendMapped(const std::vector<Vec2>& poly, const Rect& bounds, float x0, float y0,
+                      float x1, float y1, SDL_Color colour) {
+        render::clipConvexToRect(poly, bounds, clipped_);
+        if (clipped_.size() < 3) return;
+        int base = static_cast<int>(vertices_.size());
+        for (Vec2 p : clipped_)
+            vertices_.push_back({{p.x, p.y},
+                                 colour,
+                                 {std::clamp((p.x - x0) / (x1 - x0), 0.0f, 1.0f),
+                                  std::clamp((p.y - y0) / (y1 - y0), 0.0f, 1.0f)}});
+        for (int i = 1; i + 1 < static_cast<int>(clipped_.size()); ++i) {
+            indices_.push_back(base);
+            indices_.push_back(base + i);
+            indices_.push_back(base + i + 1);
+        }
+    }
+
+    // When the clipped children are plain upright pictures, each is drawn straight through the
+    // stencil's triangles, with no target texture in between. False when that cannot be done.
+    bool drawPicturesThroughStencil(const ClippingNode& clip, const Transform& px,
+                                    const Polygons& shapes, const SDL_Rect& region) {
+        for (const Node* c : clip.children()) {
+            if (!c->isVisible()) continue;
+            if (c->type() != NodeType::Sprite || !c->children().empty()) return false;
+            if (!axisAligned(px * c->nodeToParentTransform())) return false;
+        }
+        for (const Node* c : clip.children()) {
+            if (!c->isVisible()) continue;
+            auto& sprite = static_cast<const Sprite&>(*c);
+            Size size = sprite.contentSize();
+            if (sprite.picture().empty() || sprite.opacity() == 0 || size.width <= 0 ||
+                size.height <= 0)
+                continue;
+            Picture& p = picture(sprite.picture());
+            if (!p.texture) continue;
+            Transform t = px * c->nodeToParentTransform();
+            Vec2 a = t.apply({0, 0}), b = t.apply({size.width, size.height});
+            Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                     std::fabs(b.y - a.y));
+            float bx0 = std::max(box.minX(), static_cast<float>(region.x));
+            float by0 = std::max(box.minY(), static_cast<float>(region.y));
+            float bx1 = std::min(box.maxX(), static_cast<float>(region.x + region.w));
+            float by1 = std::min(box.maxY(), static_cast<float>(region.y + region.h));
+            if (bx1 <= bx0 || by1 <= by0) continue;
+            Rect bounds(bx0, by0, bx1 - bx0, by1 - by0);
+            Color3B tint = sprite.color();
+            SDL_Color colour{tint.r, tint.g, tint.b, static_cast<uint8_t>(sprite.opacity())};
+            vertices_.clear();
+            indices_.clear();
+            // Texture x runs from content x 0 to w; texture y from the top (content y = h) down.
+            for (size_t i = 0; i < shapes.used; ++i)
+                appendMapped(shapes.list[i], bounds, a.x, b.y, b.x, a.y, colour);
+            if (vertices_.empty()) continue;
+            SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(p.texture, 255);
+            SDL_SetTextureBlendMode(p.texture, p.opaque && sprite.opacity() >= 255
+                                                   ? SDL_BLENDMODE_NONE
+                                                   : SDL_BLENDMODE_BLEND);
+            pickScaleMode(p.texture, box.size.width, box.size.height, p.width, p.height);
+            SDL_RenderGeometry(renderer_, p.texture, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+        }
+        return true;
+    }
+
     void drawClipping(const ClippingNode& clip, const Transform& px) {
+        if (stencils_.size() <= level_) stencils_.resize(level_ + 1);
+        Polygons& shapes = stencils_[level_];
+        shapes.used = 0;
+        ++level_;
+        drawClipped(clip, px, shapes);
+        --level_;
+    }
+
+    void drawClipped(const ClippingNode& clip, const Transform& px, Polygons& shapes) {
         const Node* stencil = clip.stencil();
-        std::vector<std::vector<Vec2>> shapes;
         if (stencil) collectStencil(*stencil, px * stencil->nodeToParentTransform(), shapes);
         if (shapes.empty()) {
             // Nothing is stencilled: all shows when inverted, nothing otherwise.
@@ -709,8 +802,8 @@ class SdlRenderer final : public Renderer {
         SDL_Rect region{0, 0, width_, height_};
         if (!clip.isInverted()) {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (const auto& s : shapes)
-                for (Vec2 p : s) {
+            for (size_t i = 0; i < shapes.used; ++i)
+                for (Vec2 p : shapes.list[i]) {
                     x0 = std::min(x0, p.x);
                     y0 = std::min(y0, p.y);
                     x1 = std::max(x1, p.x);
@@ -728,6 +821,10 @@ class SdlRenderer final : public Renderer {
             if (!SDL_IntersectRect(&region, &clips_.back(), &both)) return;
             region = both;
         }
+        // Overlapping stencil shapes would draw a picture twice through the fast path.
+        if (!clip.isInverted() && shapes.used == 1 &&
+            drawPicturesThroughStencil(clip, px, shapes, region))
+            return;
 
         SDL_Texture* t = target(depth_);
         if (!t) return;
@@ -743,8 +840,8 @@ class SdlRenderer final : public Renderer {
             // Punch the stencil out of what the children drew.
             vertices_.clear();
             indices_.clear();
-            for (const auto& s : shapes)
-                appendFan(s, {0, 0, 0, 0});
+            for (size_t i = 0; i < shapes.used; ++i)
+                appendFan(shapes.list[i], {0, 0, 0, 0});
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_RenderGeometry(renderer_, nullptr, vertices_.data(),
                                static_cast<int>(vertices_.size()), indices_.data(),
@@ -764,22 +861,9 @@ class SdlRenderer final : public Renderer {
                     static_cast<float>(region.w), static_cast<float>(region.h));
         vertices_.clear();
         indices_.clear();
-        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-        for (const auto& s : shapes) {
-            render::clipConvexToRect(s, bounds, scratchPoints_);
-            if (scratchPoints_.size() < 3) continue;
-            int base = static_cast<int>(vertices_.size());
-            for (Vec2 p : scratchPoints_)
-                vertices_.push_back(
-                    {{p.x, p.y},
-                     {255, 255, 255, 255},
-                     {std::clamp(p.x / w, 0.0f, 1.0f), std::clamp(p.y / h, 0.0f, 1.0f)}});
-            for (int i = 1; i + 1 < static_cast<int>(scratchPoints_.size()); ++i) {
-                indices_.push_back(base);
-                indices_.push_back(base + i);
-                indices_.push_back(base + i + 1);
-            }
-        }
+        for (size_t i = 0; i < shapes.used; ++i)
+            appendMapped(shapes.list[i], bounds, 0, 0, static_cast<float>(width_),
+                         static_cast<float>(height_), {255, 255, 255, 255});
         if (vertices_.empty()) return;
         SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
@@ -797,11 +881,13 @@ class SdlRenderer final : public Renderer {
     std::vector<SDL_Texture*> targets_;
     std::vector<SDL_Rect> clips_;
     size_t depth_ = 0;
+    std::deque<Polygons> stencils_;  // one per nesting level; a deque keeps references valid
+    size_t level_ = 0;
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<int> quadIndices_;
-    std::vector<Vec2> scratchPoints_;
+    std::vector<Vec2> scratchPoints_, clipped_;
 };
 
 void startImages() {

@@ -147,18 +147,18 @@ TEST_F(RenderTest, ColorLayerFillsItsContentWithItsAlphaAndOpacity) {
 }
 
 namespace {
-// A green full-screen picture inside a clipping node whose stencil is a circle of radius 90.
-struct Lens {
-    ClippingNode* clip;
-};
-Lens addLens(Layer& root, Vec2 centre) {
+// Green over the whole screen inside a clipping node whose stencil is a circle of radius 90: a
+// picture (drawn straight through the stencil) or a colour layer (drawn through a target).
+ClippingNode* addLens(Layer& root, Vec2 centre, bool picture) {
     auto* clip = root.addChild(ClippingNode::create());
     auto circle = DrawNode::create();
     circle->drawSolidCircle(centre, 90, 0, 64, {1, 1, 1, 1});
     clip->setStencil(std::move(circle));
-    auto* picture = clip->addChild(Sprite::create("scene.png"));
-    picture->setPosition(512, 384);
-    return {clip};
+    if (picture)
+        clip->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
+    else
+        clip->addChild(ColorLayer::create({0, 255, 0, 255}));
+    return clip;
 }
 }  // namespace
 
@@ -168,24 +168,27 @@ TEST_F(RenderTest, ClippedCircleShowsChildrenInsideItsRadiusOnly) {
         Vec2 centre;
     } cases[] = {{{512, 384}}, {{40, 40}} /* partly off the output */};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "circle at " << c.centre.x << ", " << c.centre.y);
-        auto root = Layer::create();
-        Lens lens = addLens(*root, c.centre);
-        Vec2 m = c.centre;
-        for (bool inverted : {false, true}) {
-            SCOPED_TRACE(inverted ? "inverted" : "plain");
-            lens.clip->setInverted(inverted);
-            renderer->drawTree(*root);
-            auto inside = [&](Color4B p) { return inverted ? isBlack(p) : near(p, green); };
-            auto outside = [&](Color4B p) { return inverted ? near(p, green) : isBlack(p); };
-            EXPECT_TRUE(inside(at(m.x, m.y)));
-            EXPECT_TRUE(inside(at(m.x + 85, m.y)));
-            EXPECT_TRUE(inside(at(m.x, m.y + 85)));
-            EXPECT_TRUE(inside(at(m.x + 60, m.y + 60)));
-            EXPECT_TRUE(outside(at(m.x + 95, m.y)));
-            EXPECT_TRUE(outside(at(m.x, m.y + 95)));
-            EXPECT_TRUE(outside(at(m.x + 70, m.y + 70)));
-            EXPECT_TRUE(outside(at(m.x + 300, m.y + 300)));
+        for (bool picture : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "circle at " << c.centre.x << ", " << c.centre.y
+                                            << (picture ? " over a picture" : " over a layer"));
+            auto root = Layer::create();
+            ClippingNode* clip = addLens(*root, c.centre, picture);
+            Vec2 m = c.centre;
+            for (bool inverted : {false, true}) {
+                SCOPED_TRACE(inverted ? "inverted" : "plain");
+                clip->setInverted(inverted);
+                renderer->drawTree(*root);
+                auto inside = [&](Color4B p) { return inverted ? isBlack(p) : near(p, green); };
+                auto outside = [&](Color4B p) { return inverted ? near(p, green) : isBlack(p); };
+                EXPECT_TRUE(inside(at(m.x, m.y)));
+                EXPECT_TRUE(inside(at(m.x + 85, m.y)));
+                EXPECT_TRUE(inside(at(m.x, m.y + 85)));
+                EXPECT_TRUE(inside(at(m.x + 60, m.y + 60)));
+                EXPECT_TRUE(outside(at(m.x + 95, m.y)));
+                EXPECT_TRUE(outside(at(m.x, m.y + 95)));
+                EXPECT_TRUE(outside(at(m.x + 70, m.y + 70)));
+                EXPECT_TRUE(outside(at(m.x + 300, m.y + 300)));
+            }
         }
     }
 }
