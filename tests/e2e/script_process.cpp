@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -100,6 +101,51 @@ RunResult runCasefile(const std::vector<std::string>& args, const std::string& i
     r.out = readAll(io / "out");
     r.err = readAll(io / "err");
     return r;
+}
+
+Running::Running(const std::vector<std::string>& args, const Environment& env) {
+    errFile_ = fs::temp_directory_path() / ("casefile-running-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
+    pid_ = fork();
+    if (pid_ == 0) {
+        int null = open("/dev/null", O_RDWR);
+        int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err, 2);
+        execCasefile(args, env);
+    }
+}
+
+Running::~Running() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove(errFile_, ec);
+}
+
+void Running::signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
+std::optional<int> Running::wait(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pid_ > 0) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+            pid_ = -1;
+            return statusOf(raw);
+        }
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+std::string Running::err() const {
+    return readAll(errFile_);
 }
 
 Interactive::Interactive(const std::vector<std::string>& extraArgs) {

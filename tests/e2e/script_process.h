@@ -42,6 +42,21 @@ class Interactive {
     std::string buffer_;
 };
 
+// casefile running on its own (a window on the dummy video driver, say) until it is signalled.
+class Running {
+  public:
+    Running(const std::vector<std::string>& args, const Environment& env = {});
+    ~Running();
+    void signal(int sig);
+    // The exit status once it has ended; nothing when it is still running after the time.
+    std::optional<int> wait(int timeoutMs);
+    std::string err() const;
+
+  private:
+    pid_t pid_ = -1;
+    std::filesystem::path errFile_;
+};
+
 // A fresh folder removed at the end of the test.
 class TempDir {
   public:
