@@ -316,6 +316,25 @@ TEST(ScriptRun, ScriptFromAFileAndTheStoreInTheDataFolder) {
     EXPECT_TRUE(out[0]["store"]["isRunMoreThanOnce"].boolean);
 }
 
+TEST(ScriptRun, ABrokenStoreIsSetAsideWithANotice) {
+    e2e::TempDir data;
+    e2e::writeFile(data / "casefile.sqlite", std::string(4096, 'x'));
+    auto r = runCasefile({"--headless", "--data-dir", data.path().string()}, "state\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(outputs(r).size(), 1u);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        setAside =
+            setAside || entry.path().filename().string().find(".corrupt-") != std::string::npos;
+    EXPECT_TRUE(setAside);
+    // The notice is the store's own, on its own line.
+    bool noticed = false;
+    for (const std::string& l : lines(r.err))
+        noticed =
+            noticed || (l.rfind("casefile: ", 0) == 0 && l.find("corrupt") != std::string::npos);
+    EXPECT_TRUE(noticed) << r.err;
+}
+
 TEST(ScriptRun, WithoutADataFolderTheStoreIsTemporary) {
     e2e::TempDir tmp;
     auto r = runCasefile({"--headless", "--script", "-"}, "state\nbogus\n",
