@@ -56,7 +56,10 @@ using Setter = std::function<void(ParticleDefinition&, double)>;
 
 const std::map<std::string, Setter>& numericKeys() {
     static const std::map<std::string, Setter> keys = {
-        {"maxParticles", [](auto& d, double v) { d.maxParticles = static_cast<int>(v); }},
+        // Clamped before the conversion: a count beyond int is refused by validate(), not
+        // converted into nonsense.
+        {"maxParticles",
+         [](auto& d, double v) { d.maxParticles = static_cast<int>(std::clamp(v, -1.0, 1e9)); }},
         {"duration", [](auto& d, double v) { d.duration = static_cast<float>(v); }},
         {"emissionRate", [](auto& d, double v) { d.emissionRate = static_cast<float>(v); }},
         {"particleLifespan", [](auto& d, double v) { d.life = static_cast<float>(v); }},

@@ -1,0 +1,51 @@
+// libFuzzer target: the headless script parser, one line at a time.
+//
+// Every line is skipped, read as a command, or refused with a message; a command that is read
+// carries only values the runner can act on.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "desktop/script.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void checkLine(std::string_view line) {
+    desktop::ParsedLine p = desktop::parseScriptLine(line);
+    using Kind = desktop::ParsedLine::Kind;
+    using Op = desktop::ScriptCommand::Op;
+    if (p.kind == Kind::Error) {
+        check(!p.error.empty());
+        return;
+    }
+    if (p.kind == Kind::Skip) return;
+    const desktop::ScriptCommand& c = p.command;
+    check(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.x2) && std::isfinite(c.y2));
+    check(c.seconds >= 0 && c.seconds <= desktop::kMaxScriptSeconds);
+    check(c.id >= 0);
+    if (c.op == Op::Key) check(c.key != engine::KeyCode::None);
+    if (c.op == Op::Shot) check(c.file.size() >= 5);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The whole input as one line (the runner reads lines, but a line may hold anything but a
+    // newline), then each of its lines.
+    checkLine(text);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        checkLine(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a bounded time on its
+# seed corpus (fuzz/corpus/<target>/). New inputs found go to build-fuzz/corpus/<target>/; a crash
+# leaves its input in build-fuzz/ and fails the script.
+# Usage: scripts/fuzz.sh [SECONDS]   (time per target; default 60, or $CASEFILE_FUZZ_SECONDS)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-${CASEFILE_FUZZ_SECONDS:-60}}
+build="$root/build-fuzz"
+
+command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (Debian package clang)" >&2; exit 1; }
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCASEFILE_FUZZ=ON -DCASEFILE_TESTS=OFF -DCASEFILE_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel --target fuzz_particles fuzz_script
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for target in particles script; do
+  seeds="$root/fuzz/corpus/$target"
+  found="$build/corpus/$target"
+  log="$build/fuzz-$target.log"
+  mkdir -p "$found"
+  rm -f "$build"/failing-"$target"-*
+  echo "fuzz: $target for ${seconds}s"
+  code=0
+  (cd "$build" && "./fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     -max_len=4096 -dict="$root/fuzz/$target.dict" -print_final_stats=1 -artifact_prefix="$build/failing-$target-" \
+     "$found" "$seeds") >"$log" 2>&1 || code=$?
+  grep -E "^stat::(number_of_executed_units|peak_rss_mb|new_units_added)" "$log" | sed "s/^/fuzz: $target /" || true
+  if [ "$code" -ne 0 ]; then
+    echo "fuzz: $target failed (status $code); input kept as $(ls "$build"/failing-"$target"-* 2>/dev/null | tr '\n' ' ')" >&2
+    grep -E -A30 "ERROR|runtime error|deadly signal" "$log" | head -60 >&2 || tail -40 "$log" >&2
+    status=1
+  fi
+done
+exit $status
