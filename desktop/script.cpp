@@ -345,6 +345,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err) {
     long number = 0;
     while (!quit_ && std::getline(in, line)) {
         ++number;
+        // A script saved by an editor that marks its files as UTF-8.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         ParsedLine parsed = parseScriptLine(line);
         std::string error;
         if (parsed.kind == ParsedLine::Kind::Skip) continue;

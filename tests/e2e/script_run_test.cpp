@@ -283,7 +283,8 @@ TEST(ScriptRun, RawTouchesQuitAndTheEndOfInputEndWell) {
     const Case cases[] = {
         {"", 0},
         {"# only a note\n\n", 0},
-        {"state", 1},  // a last line without a newline still runs
+        {"state", 1},                // a last line without a newline still runs
+        {"\xEF\xBB\xBFstate\n", 1},  // a file that starts with a UTF-8 mark
         {"down 0 5 5\nmove 0 6 6\nwait 0.1\nup 0 7 7\ndown 0 1 1\nup 0 1 1\nstate\n", 1},
         {"down 1 5 5\ndown 2 50 50\nmove 1 6 6\nmove 2 40 40\nup 2 1 1\nup 1 1 1\nstate\n", 1},
         {"state\nquit\nstate\nbogus\n", 1},  // nothing after quit is read
