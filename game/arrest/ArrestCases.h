@@ -28,9 +28,10 @@ const LineUp* lineUp(int caseNo);
 // Where the screen puts what it hides for good, far to the right of any screen (design units).
 inline constexpr engine::Vec2 kParkingPoint{7111105, 415};
 
-// Where each suspect's arrest button and marker stand (element 0 = left suspect): on the suspect's
-// outer side, clear of the clue panel below and of the other suspect.
-inline constexpr std::array<engine::Vec2, 2> kArrestButtonPositions{{{150, 300}, {874, 300}}};
-inline constexpr std::array<engine::Vec2, 2> kMarkerPositions{{{150, 470}, {874, 470}}};
+// Where each suspect's arrest button and marker stand (element 0 = left suspect): the button at
+// the suspect's outer side, at chest height; the marker above the suspect's head. Both stay clear
+// of the clue panel below, of the other suspect and of the screen's edges.
+inline constexpr std::array<engine::Vec2, 2> kArrestButtonPositions{{{150, 400}, {929, 400}}};
+inline constexpr std::array<engine::Vec2, 2> kMarkerPositions{{{379, 690}, {705, 690}}};
 
 }  // namespace arrest
