@@ -24,7 +24,10 @@ TEST(CliWindow, QuitsAtOnceAndKeepsTheStore) {
         std::vector<std::string> args{"--data-dir", data.path().string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         e2e::Running game(args, kDummyDisplay);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // Up and running: the store is opened after the display, the loop soon after.
+        for (int i = 0; i < 1000 && !std::filesystem::exists(data / "casefile.sqlite"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_FALSE(game.wait(0).has_value()) << "ended on its own: " << game.err();
         // SDL turns the termination signal into a quit request, like closing the window.
         game.signal(SIGTERM);
