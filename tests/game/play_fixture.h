@@ -33,13 +33,13 @@ class PlayTest : public GameTest {
         }
     }
 
-    // A point of object i's box that lies on no other object, menu button or the More button.
+    // A point of object i's box that lies on no other object, menu button or the More button
+    // (the magnifier may lie over it: a touch there finds what is under the glass too).
     std::optional<engine::Vec2> freePointOn(int i) const {
         PlayArea* pa = play();
         std::vector<engine::Node*> blockers;
         collectButtons(top(), blockers);
         blockers.push_back(pa->moreButton);
-        if (pa->magnifier) blockers.push_back(pa->magnifier);
         for (int j = 0; j < 10; ++j)
             if (j != i && pa->objects[j]) blockers.push_back(pa->objects[j]);
         engine::Rect box = pa->objects[i]->worldBoundingBox();
