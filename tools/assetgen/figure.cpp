@@ -79,10 +79,15 @@ void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) 
     // Neck and head.
     c.draw(rect(cx - 2.5f * u, headY + headR - 1 * u, 5 * u, shoulder - headY - headR + 2 * u),
            f.skin, ink(), line);
-    if (f.hairStyle == 1)
-        c.draw(
-            roundRect(cx - headR * 1.15f, headY - headR * 0.9f, headR * 2.3f, headR * 2.6f, headR),
-            f.hair, ink(), line);
+    if (f.hairStyle == 1) {
+        // Long hair falls behind the head to the shoulders, on both sides.
+        c.draw(roundRect(cx - headR * 1.2f, headY - headR * 0.6f, headR * 0.6f, headR * 2.1f,
+                         headR * 0.3f),
+               f.hair, ink(), line);
+        c.draw(roundRect(cx + headR * 0.6f, headY - headR * 0.6f, headR * 0.6f, headR * 2.1f,
+                         headR * 0.3f),
+               f.hair, ink(), line);
+    }
     c.draw(circle(cx, headY, headR), f.skin, ink(), line);
     switch (f.hairStyle) {
         case 0:

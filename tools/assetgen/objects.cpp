@@ -309,7 +309,7 @@ int objectPictureSize(int caseNo, int levelNo, int index) {
     float nearest = 1e9f;
     for (int j = 0; j < 10; ++j)
         if (j != index) nearest = std::min(nearest, std::hypot(x - pos[j][0], y - pos[j][1]));
-    float size = std::clamp(nearest * 0.9f, 44.0f, 72.0f);
+    float size = std::clamp(nearest * 0.9f, 44.0f, 64.0f);
     // Whole inside the screen.
     const float edge = 2 * std::min({x - 1, 1023 - x, y - 1, 767 - y});
     size = std::min(size, edge);

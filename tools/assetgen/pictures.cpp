@@ -69,9 +69,10 @@ Canvas roundButton(int size, const std::function<void(Canvas&, float, float, flo
     return c;
 }
 
-Canvas textLine(int w, int h, const std::string& line, const RGBA& color, const std::string& font) {
+Canvas textLine(int w, int h, const std::string& line, const RGBA& color, const std::string& font,
+                int size = 0) {
     Canvas c(w, h);
-    const int size = fitting(line, font, static_cast<int>(h * 0.62f), w - 8.0f);
+    if (size <= 0) size = fitting(line, font, static_cast<int>(h * 0.62f), w - 8.0f);
     c.text(line, w / 2.0f, h / 2.0f, font, size, color, 1, hex(0x000000, 0.5f));
     return c;
 }
@@ -236,21 +237,29 @@ Canvas pin(bool solved) {
 
 // ---- the puzzles ----
 Canvas finishedPicture(int caseNo, const PuzzleLayout& L) {
+    // A photograph of the evidence: the object of the case against the room it was found in.
     Canvas c(L.width, L.height);
     const float w = static_cast<float>(L.width), h = static_cast<float>(L.height);
-    c.fillWith(roundRect(0, 0, w, h, 18), [&](float x, float y) {
-        return mix(hex(0xfdf4dc), hex(0xe8cfa0), (x / w + y / h) / 2);
+    const Canvas scene = drawScene(caseNo, 1);
+    const float k = std::max(w / 1024.0f, h / 768.0f) * 1.6f;
+    Canvas photo(L.width, L.height);
+    photo.paste(scene, (w - 1024 * k) / 2, (h - 768 * k) / 2, k, 1);
+    c.fill(roundRect(0, 0, w, h, 18), hex(0xfdf4dc));
+    const Shape inner = roundRect(14, 14, w - 28, h - 70, 10);
+    c.fillWith(inner, [&](float x, float y) {
+        return photo.get(static_cast<int>(x), static_cast<int>(y));
     });
+    c.stroke(inner, ink(), 3);
     c.stroke(roundRect(3, 3, w - 6, h - 6, 16), hex(0x7a4e2a), 6);
-    // A big object of the case, with its name: the clue the player restores.
     const int type = levelObjectTypes(caseNo, 1)[4];
-    const float s = std::min(w, h - 60) * 0.8f;
-    drawObject(c, type, w / 2, (h - 40) / 2 + 10, s, caseNo);
-    std::string name = objectTypeName(type);
+    const float s = std::min(w - 40, h - 110) * 0.85f;
+    c.fill(circle(w / 2, (h - 56) / 2 + 7, s * 0.55f), hex(0xfdf4dc, 0.55f));
+    drawObject(c, type, w / 2, (h - 56) / 2 + 7, s, caseNo);
+    std::string name = std::string("EVIDENCE: ") + objectTypeName(type);
     for (auto& ch : name)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const int size = fitting(name, fonts().serifBold, 30, w - 30);
-    c.text(name, w / 2, h - 30, fonts().serifBold, size, hex(0x5b3a20));
+    const int size = fitting(name, fonts().serifBold, 26, w - 30);
+    c.text(name, w / 2, h - 28, fonts().serifBold, size, hex(0x5b3a20));
     return c;
 }
 
@@ -708,7 +717,6 @@ void addPictureJobs(std::vector<Job>& jobs) {
         Figure detective = baseLook(1);
         detective.coat = hex(0xb08d57);
         detective.hat = true;
-        detective.tools = {31};
         Canvas a(200, 420);
         drawFigure(a, detective, 0, 10, 200, 405);
         out.picture(a, "Load_Char_1.png");
@@ -859,11 +867,18 @@ void addPictureJobs(std::vector<Job>& jobs) {
         p.stroke(roundRect(4, 4, 446, 386, 24), kGold, 5);
         p.stroke(roundRect(16, 16, 422, 362, 16), kGold.withAlpha(0.45f), 2);
         out.picture(p, "All_Panal_Bg.png");
+        // Every line of a message in one size: the largest at which the longest line fits.
+        int size = 24;
+        for (const char* line : kBriefing)
+            size = std::min(size, fitting(line, fonts().serifBold, 24, 552));
+        for (const char* line : kEnding)
+            size = std::min(size, fitting(line, fonts().serifBold, 24, 552));
         for (int i = 0; i < 5; ++i)
-            out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold),
+            out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size),
                         fmt("MSG_strt_%d.png", i + 1));
         for (int i = 0; i < 7; ++i)
-            out.picture(textLine(560, 38, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold),
+            out.picture(textLine(560, 38, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
+                                 i == 0 ? size + 4 : size),
                         fmt("MSG_end_%d.png", i + 1));
         out.picture(button(140, 50, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
         out.picture(title(360, 44, "GAME OVER", hex(0xff6b5b)), "GameOver_Text.png");

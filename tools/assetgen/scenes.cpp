@@ -284,8 +284,8 @@ Canvas drawScene(int caseNo, int levelNo) {
         if (std::find(targets.begin(), targets.end(), t) == targets.end()) others.push_back(t);
     Random clutter(static_cast<uint32_t>(caseNo * 31 + levelNo * 7));
     int placed = 0;
-    for (int attempt = 0; attempt < 4000 && placed < 70; ++attempt) {
-        const float size = clutter.range(28, 54);
+    for (int attempt = 0; attempt < 6000 && placed < 90; ++attempt) {
+        const float size = clutter.range(34, 60);
         const float x = clutter.range(size / 2 + 4, W - size / 2 - 4);
         const float y = clutter.range(70 + size / 2, H - 90 - size / 2);
         bool clear = true;

@@ -1,0 +1,266 @@
+// The generated asset pack: made the same way every time, complete for everything the game asks
+// for, with puzzles that reassemble and objects that fit the screen.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "game/play/LevelContent.h"
+#include "game/puzzle/PuzzleCases.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPack = CASEFILE_ASSET_PACK;
+const fs::path kGenerator =
+    fs::path(CASEFILE_ASSET_PACK).parent_path() / "tools" / "assetgen" / "assetgen";
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "casefile-assets-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+RunResult run(const std::string& command) {
+    RunResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Every file under `dir`, by its path relative to `dir`.
+std::set<std::string> filesUnder(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).generic_string());
+    return names;
+}
+
+std::set<std::string> missingNames(const std::string& report) {
+    std::set<std::string> names;
+    std::istringstream in(report);
+    std::string line;
+    const std::string tag = "MISSING  ";
+    while (std::getline(in, line)) {
+        if (line.rfind(tag, 0) != 0) continue;
+        // "MISSING  <kind>  <name>[  (note)]"
+        std::string rest = line.substr(tag.size());
+        rest = rest.substr(rest.find("  ") + 2);
+        const auto note = rest.find("  (");
+        names.insert(note == std::string::npos ? rest : rest.substr(0, note));
+    }
+    return names;
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::array<int, 4>> px;  // RGBA
+    const std::array<int, 4>& at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+Picture load(const fs::path& file) {
+    Picture pic;
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s) return pic;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return pic;
+    pic.w = c->w;
+    pic.h = c->h;
+    pic.px.resize(static_cast<size_t>(pic.w) * pic.h);
+    for (int y = 0; y < pic.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(c->pixels) + y * c->pitch;
+        for (int x = 0; x < pic.w; ++x)
+            pic.px[static_cast<size_t>(y) * pic.w + x] = {row[4 * x], row[4 * x + 1],
+                                                          row[4 * x + 2], row[4 * x + 3]};
+    }
+    SDL_FreeSurface(c);
+    return pic;
+}
+
+}  // namespace
+
+TEST(AssetPack, TwoRunsOfTheGeneratorGiveTheSameBytes) {
+    TempDir a, b;
+    ASSERT_FALSE(a.path().empty());
+    ASSERT_FALSE(b.path().empty());
+    ASSERT_EQ(run(quoted(kGenerator) + " " + quoted(a.path())).status, 0);
+    ASSERT_EQ(run(quoted(kGenerator) + " " + quoted(b.path())).status, 0);
+    const auto names = filesUnder(a.path());
+    ASSERT_EQ(names, filesUnder(b.path()));
+    for (const auto& name : names)
+        EXPECT_TRUE(readAll(a.path() / name) == readAll(b.path() / name)) << name << " differs";
+}
+
+TEST(AssetPack, GeneratorRejectsAMissingArgumentAndAnUnwritableFolder) {
+    EXPECT_EQ(run(quoted(kGenerator)).status, 2);
+    const auto r = run(quoted(kGenerator) + " /proc/casefile-no-such-place");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("cannot create"), std::string::npos) << r.out;
+}
+
+TEST(AssetPack, CheckerFindsNothingMissingInTheGeneratedPack) {
+    const auto r = run(quoted(CASEFILE_BINARY) + " --check-assets " + quoted(kPack));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(missingNames(r.out).empty()) << r.out;
+    // The list names what the screens ask for, in all their variants.
+    for (const char* name :
+         {"Cs10_l3_BG.jpg", "Cs7_l2_obj10.png", "puzzle9_part14.png", "mapbg8.png",
+          "nextcharacter_10.png", "Level complete.mp3", "fonts/Marker Felt.ttf", "Hint.plist",
+          "star_3.png", "Panal_Sound_Off.png", "MSG_end_7.png"})
+        EXPECT_NE(r.out.find(std::string("  ") + name), std::string::npos) << name;
+}
+
+TEST(AssetPack, CheckerNamesExactlyTheRemovedFiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> remove;
+        std::vector<std::pair<std::string, std::string>> rename;
+        std::set<std::string> missing;
+    };
+    const Case cases[] = {
+        {"pictures, a font and a particle file",
+         {"Cs3_l2_obj7.png", "mapbg8.png", "fonts/Marker Felt.ttf", "Hint.plist"},
+         {},
+         {"Cs3_l2_obj7.png", "mapbg8.png", "fonts/Marker Felt.ttf", "Hint.plist"}},
+        {"a sound is named as the game asks for it", {"Button.wav"}, {}, {"Button.mp3"}},
+        {"a sound under another stem of the same name still counts",
+         {},
+         {{"Hints.wav", "Hints.ogg"}, {"gameover1.wav", "gameover1.mp3"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir copy;
+        ASSERT_FALSE(copy.path().empty());
+        fs::copy(kPack, copy.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const auto& name : c.remove)
+            ASSERT_TRUE(fs::remove(copy.path() / name)) << name;
+        for (const auto& [from, to] : c.rename)
+            fs::rename(copy.path() / from, copy.path() / to);
+        const auto r = run(quoted(CASEFILE_BINARY) + " --check-assets " + quoted(copy.path()));
+        EXPECT_EQ(r.status, c.missing.empty() ? 0 : 1) << r.out;
+        EXPECT_EQ(missingNames(r.out), c.missing);
+    }
+}
+
+TEST(AssetPack, CheckerReportsAFolderThatIsNotThere) {
+    const auto r = run(quoted(CASEFILE_BINARY) + " --check-assets /no/such/folder");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("/no/such/folder is not a folder"), std::string::npos) << r.out;
+}
+
+// Every piece drawn centred on its place rebuilds the finished picture shown at its position.
+TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
+    constexpr int W = 1024, H = 768;
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        const auto* pz = puzzle::puzzleCase(n);
+        ASSERT_NE(pz, nullptr);
+        const Picture fin = load(kPack / puzzle::finishedPicturePicture(n));
+        ASSERT_GT(fin.w, 0);
+        std::vector<std::array<float, 4>> screen(static_cast<size_t>(W) * H, {0, 0, 0, 0});
+        for (int i = 1; i <= pz->pieceCount; ++i) {
+            const Picture piece = load(kPack / puzzle::piecePicture(n, i));
+            ASSERT_GT(piece.w, 0) << "piece " << i;
+            const auto place = pz->pieces[i - 1].place;
+            const float left = place.x - piece.w / 2.0f, top = H - (place.y + piece.h / 2.0f);
+            ASSERT_EQ(left, std::floor(left)) << "piece " << i << " is not on whole pixels";
+            ASSERT_EQ(top, std::floor(top)) << "piece " << i << " is not on whole pixels";
+            for (int y = 0; y < piece.h; ++y)
+                for (int x = 0; x < piece.w; ++x) {
+                    const auto& s = piece.at(x, y);
+                    const int sx = static_cast<int>(left) + x, sy = static_cast<int>(top) + y;
+                    if (s[3] == 0 || sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+                    auto& d = screen[static_cast<size_t>(sy) * W + sx];
+                    const float a = s[3] / 255.0f, oa = a + d[3] * (1 - a);
+                    for (int k = 0; k < 3; ++k)
+                        d[k] = (s[k] * a + d[k] * d[3] * (1 - a)) / oa;
+                    d[3] = oa;
+                }
+        }
+        const int fl = static_cast<int>(pz->finishedPosition.x) - fin.w / 2;
+        const int ft = H - (static_cast<int>(pz->finishedPosition.y) + fin.h / 2);
+        int wrong = 0, covered = 0;
+        for (int y = 0; y < fin.h; ++y)
+            for (int x = 0; x < fin.w; ++x) {
+                const auto& f = fin.at(x, y);
+                const auto& s = screen[static_cast<size_t>(ft + y) * W + fl + x];
+                const float alpha = s[3] * 255;
+                if (f[3] > 0) ++covered;
+                bool same = std::abs(alpha - f[3]) <= 3;
+                for (int k = 0; k < 3 && same && f[3] > 32; ++k)
+                    same = std::abs(s[k] - f[k]) <= 3;
+                if (!same) ++wrong;
+            }
+        EXPECT_GT(covered, fin.w * fin.h / 2);
+        EXPECT_EQ(wrong, 0) << "pixels that differ from the finished picture";
+    }
+}
+
+TEST(AssetPack, EveryObjectLiesInsideTheScreenAndIsLargeEnoughToTap) {
+    for (int n = 1; n <= 10; ++n)
+        for (int level = 1; level <= 3; ++level) {
+            const auto* pos = level_content::objectPositions(n, level);
+            ASSERT_NE(pos, nullptr);
+            for (int i = 0; i < 10; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, "Cs%d_l%d_obj%d.png", n, level, i + 1);
+                SCOPED_TRACE(name);
+                const auto size = engine::readPictureSize(kPack / name);
+                ASSERT_TRUE(size.has_value());
+                const auto p = (*pos)[i];
+                EXPECT_GE(size->width, 40);
+                EXPECT_GE(size->height, 40);
+                EXPECT_GE(p.x - size->width / 2, 0);
+                EXPECT_LE(p.x + size->width / 2, 1024);
+                EXPECT_GE(p.y - size->height / 2, 0);
+                EXPECT_LE(p.y + size->height / 2, 768);
+            }
+        }
+}
