@@ -906,7 +906,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
             c.fill(rect(0, 686, W, 3), kGold);
             c.draw(roundRect(280, 694, 470, 70, 12), hex(0x000000, 0.25f), kGold.withAlpha(0.6f),
                    2);
-            c.text(k ? "FIND THE REST" : "FIND", 205, 728, fonts().sansBold, 16, kCream);
+            c.text("FIND", 205, 728, fonts().sansBold, 16, kCream);
             out.picture(c, k ? "Case_Panel1.png" : "Case_Panel.png");
         }
         Canvas t(150, 40);
