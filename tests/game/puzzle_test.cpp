@@ -50,6 +50,23 @@ class PuzzleTest : public GameTest {
     void placePiece(PuzzleView* view, int i) {
         drag(view->scatterPositions[i], view->placePositions[i]);
     }
+    // A point on piece i that lies on no other loose movable piece (pieces are tested by their
+    // whole boxes, so a neighbour's box may cover most of a piece).
+    engine::Vec2 spotOnlyOn(PuzzleView* view, int i) {
+        const engine::Rect box = view->pieces[i]->boundingBox();
+        for (int gy = 1; gy < 16; ++gy)
+            for (int gx = 1; gx < 16; ++gx) {
+                const engine::Vec2 p(box.minX() + box.size.width * gx / 16,
+                                     box.minY() + box.size.height * gy / 16);
+                bool alone = true;
+                for (int j = 1; j < view->lastPiece && alone; ++j)
+                    alone = j == i || view->pieces[j]->opacity() != PuzzleView::kLoose ||
+                            !view->pieces[j]->boundingBox().containsPoint(p);
+                if (alone) return p;
+            }
+        ADD_FAILURE() << "every point of piece " << i << " lies on another loose piece";
+        return {box.midX(), box.midY()};
+    }
     bool solved(PuzzleView* view) { return view->isScheduled("replaceScreen"); }
 };
 
@@ -193,6 +210,9 @@ class PuzzleOverlapTest : public PuzzleTest, public ::testing::WithParamInterfac
 TEST_P(PuzzleOverlapTest, PicksTheLowestNumberedLoosePiece) {
     const Overlap o = GetParam();
     PuzzleView* view = openScattered(o.caseNo);
+    // Out of the way first: the lower-numbered pieces, whose boxes may reach the spot too.
+    for (int i = 1; i < o.picked; ++i)
+        placePiece(view, i);
     down(0, o.at.x, o.at.y);
     frame();
     EXPECT_TRUE(view->isDragging);
@@ -213,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(SharedScatterPositions, PuzzleOverlapTest,
 TEST_F(PuzzleTest, TappingAPieceWithoutMovingSendsItBackAndLocksPickingForOneSecond) {
     PuzzleView* view = openScattered(2);
     const auto s1 = view->scatterPositions[1];
-    const auto s2 = view->scatterPositions[2];
+    const auto s2 = spotOnlyOn(view, 2);
     tap(s1.x, s1.y);
     EXPECT_FALSE(view->isDragging);
     EXPECT_TRUE(view->touchLocked);
@@ -311,14 +331,15 @@ TEST_F(PuzzleTest, APlacedPieceAndTheLastPieceNeverReact) {
     placePiece(view, 1);
     const int last = view->lastPiece;
     for (int i : {1, last}) {
-        const auto p = view->placePositions[i];
-        down(0, p.x, p.y);
+        const auto p = view->pieces[i]->position();
+        const auto spot = spotOnlyOn(view, i);
+        down(0, spot.x, spot.y);
         frame();
         EXPECT_FALSE(view->isDragging) << "piece " << i;
-        move(0, p.x + 40, p.y + 40);
+        move(0, spot.x + 40, spot.y + 40);
         frame();
         EXPECT_EQ(view->pieces[i]->position(), p) << "piece " << i;
-        up(0, p.x + 40, p.y + 40);
+        up(0, spot.x + 40, spot.y + 40);
         frame();
     }
 }
