@@ -50,6 +50,23 @@ void EventMapper::cancelTouches() {
 }
 
 EventMapper::Result EventMapper::handle(const SDL_Event& e, int w, int h) {
+    if (suspended_) {
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                return Result::None;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    enterSwallowed_ = false;
+                return Result::None;
+            default:
+                break;
+        }
+    }
     switch (e.type) {
         case SDL_QUIT:
             return Result::Quit;

@@ -24,6 +24,9 @@ class EventMapper {
     Result handle(const SDL_Event& event, int windowWidth, int windowHeight);
     // Ends every touch that is down (the window lost the mouse or the fingers).
     void cancelTouches();
+    // While the game is in the background no touch or key reaches it (the program's own keys,
+    // such as fullscreen, still work).
+    void setSuspended(bool suspended) { suspended_ = suspended; }
 
     static engine::KeyCode keyCodeFor(SDL_Keycode key);
 
@@ -32,6 +35,7 @@ class EventMapper {
 
     engine::InputDispatcher& input_;
     engine::Size design_;
+    bool suspended_ = false;
     bool mouseDown_ = false;
     bool enterSwallowed_ = false;  // the Enter of Alt+Enter releases nothing
     std::map<SDL_FingerID, int> fingers_;

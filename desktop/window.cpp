@@ -202,12 +202,14 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                     if (!background) {
                         background = true;
                         events.cancelTouches();
+                        events.setSuspended(true);
                         app.applicationDidEnterBackground();
                     }
                     break;
                 case EventMapper::Result::ReturnToForeground:
                     if (background && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
                         background = false;
+                        events.setSuspended(false);
                         app.applicationWillEnterForeground();
                         last = pacer.now();
                         pacer.restart();

@@ -176,6 +176,25 @@ TEST_F(WindowEvents, AltEnterTogglesFullscreenAndReleasesNoEnter) {
     EXPECT_EQ(keys_, std::vector<engine::KeyCode>{engine::KeyCode::Enter});
 }
 
+TEST_F(WindowEvents, NothingReachesTheGameInTheBackground) {
+    mapper_.setSuspended(true);
+    send(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    send(mouse(SDL_MOUSEBUTTONUP, 10, 10));
+    send(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    EXPECT_TRUE(seen_.empty());
+    EXPECT_TRUE(keys_.empty());
+    // The program's own keys and window events still count.
+    EXPECT_EQ(send(key(SDL_KEYDOWN, SDLK_F11)), Result::ToggleFullscreen);
+    EXPECT_EQ(send(window(SDL_WINDOWEVENT_RESTORED)), Result::ReturnToForeground);
+
+    mapper_.setSuspended(false);
+    send(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    EXPECT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(keys_, std::vector<engine::KeyCode>{engine::KeyCode::Back});
+}
+
 TEST_F(WindowEvents, WindowEventsBecomeQuitAndBackground) {
     struct Case {
         Uint8 event;
