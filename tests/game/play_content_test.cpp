@@ -1,5 +1,6 @@
 // The level screen as built: the HUD, and the content of every one of the thirty levels.
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -110,6 +111,10 @@ struct SheetValue {
     int index;
     float x, y;
 };
+
+void PrintTo(const SheetValue& v, std::ostream* os) {
+    *os << "case " << v.caseNo << " level " << v.levelNo << " index " << v.index;
+}
 
 class LevelSheetTest : public PlayTest, public ::testing::WithParamInterface<SheetValue> {};
 

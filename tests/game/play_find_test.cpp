@@ -1,5 +1,6 @@
 // Finding objects: the order of each level, the partners, overlapping objects, the score, the
 // magnifier drag, the More button and the tenth find.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ struct Overlap {
     int found;
 };
 
+void PrintTo(const Overlap& v, std::ostream* os) {
+    *os << "level " << v.level << ", object " << v.b << " laid on " << v.a;
+}
+
 class OverlapTest : public PlayTest, public ::testing::WithParamInterface<Overlap> {};
 
 TEST_P(OverlapTest, OneTapFindsEveryOpenObjectUnderIt) {
@@ -155,6 +160,10 @@ struct QuickFind {
     std::vector<int> order;  // the last find comes within a second of the one that opened it
     int icon;
 };
+
+void PrintTo(const QuickFind& v, std::ostream* os) {
+    *os << "level " << v.level << ", icon " << v.icon;
+}
 
 class QuickFindTest : public PlayTest, public ::testing::WithParamInterface<QuickFind> {};
 

@@ -1,6 +1,7 @@
 // The level screen over time: hint recharge, the clock and game over, the level-complete panel
 // with its stars and stored progress, and the pause panel with the level's buttons.
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,10 @@ struct StarCase {
     int stars;
 };
 
+void PrintTo(const StarCase& v, std::ostream* os) {
+    *os << v.minutes << ":" << v.seconds << " left";
+}
+
 class StarTest : public PlayTimeTest, public ::testing::WithParamInterface<StarCase> {};
 
 TEST_P(StarTest, StarsFollowTheTimeLeftAndAreAlwaysRecorded) {
@@ -263,6 +268,10 @@ struct RecordCase {
     int stored, earnedMinutes, earnedSeconds, after;
 };
 
+void PrintTo(const RecordCase& v, std::ostream* os) {
+    *os << "stored " << v.stored << ", " << v.earnedMinutes << ":" << v.earnedSeconds << " left";
+}
+
 class StarRecordTest : public PlayTimeTest, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(StarRecordTest, TheRecordOnlyRises) {
@@ -283,6 +292,10 @@ struct ProgressCase {
     int defaultLevel, currentLevel, sub;
     int defaultAfter, currentAfter, subAfter;
 };
+
+void PrintTo(const ProgressCase& v, std::ostream* os) {
+    *os << "level " << v.level << " with DEFAULT " << v.defaultLevel << ", subLevel " << v.sub;
+}
 
 class ProgressTest : public PlayTimeTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -345,6 +358,10 @@ struct NextCase {
     int level;
     const char* kind;
 };
+
+void PrintTo(const NextCase& v, std::ostream* os) {
+    *os << "level " << v.level;
+}
 
 class NextTest : public PlayTimeTest, public ::testing::WithParamInterface<NextCase> {};
 
@@ -440,6 +457,10 @@ struct LeaveCase {
     float fade;
     bool tapSound;
 };
+
+void PrintTo(const LeaveCase& v, std::ostream* os) {
+    *os << v.name;
+}
 
 class LeaveTest : public PlayTimeTest, public ::testing::WithParamInterface<LeaveCase> {};
 
