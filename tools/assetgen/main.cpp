@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     for (auto& t : pool)
         t.join();
 
+    closeFonts();
     TTF_Quit();
     SDL_Quit();
     const auto failures = out.failures();

@@ -35,8 +35,13 @@ std::mutex& ttfMutex() {
     return m;
 }
 
-TTF_Font* openFont(const std::string& file, int size) {
+std::map<std::pair<std::string, int>, TTF_Font*>& fontCache() {
     static std::map<std::pair<std::string, int>, TTF_Font*> cache;
+    return cache;
+}
+
+TTF_Font* openFont(const std::string& file, int size) {
+    auto& cache = fontCache();
     auto key = std::make_pair(file, size);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -47,6 +52,13 @@ TTF_Font* openFont(const std::string& file, int size) {
 }
 
 }  // namespace
+
+void closeFonts() {
+    std::lock_guard<std::mutex> lock(ttfMutex());
+    for (auto& [key, font] : fontCache())
+        if (font) TTF_CloseFont(font);
+    fontCache().clear();
+}
 
 Fonts& fonts() {
     static Fonts f;

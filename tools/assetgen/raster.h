@@ -99,6 +99,8 @@ struct Fonts {
     std::string sans, sansBold, serifBold, mono;
 };
 Fonts& fonts();
+// Closes the fonts opened for lettering (before SDL_ttf is shut down).
+void closeFonts();
 
 // Deterministic random numbers (a small xorshift generator).
 class Random {
