@@ -6,11 +6,11 @@ namespace desktop {
 
 namespace {
 
-struct MethodSpec {
+struct HostMethod {
     const char* name;
     const char* signature;
 };
-const MethodSpec kMethods[] = {{"openURL", kOpenUrlSignature},
+const HostMethod kMethods[] = {{"openURL", kOpenUrlSignature},
                                {"exitByBackKey", kVoidSignature},
                                {"showBanner", kVoidSignature},
                                {"hideBanner", kVoidSignature},
@@ -19,7 +19,7 @@ const MethodSpec kMethods[] = {{"openURL", kOpenUrlSignature},
 template <class Fn>
 void forEachMethod(engine::HostRegistry& registry, Fn make) {
     for (const char* classPath : {HostBridge::kHostActivityClass, HostBridge::kActivityBaseClass})
-        for (const MethodSpec& m : kMethods)
+        for (const HostMethod& m : kMethods)
             registry.add(classPath, m.name, m.signature, make(std::string(m.name)));
 }
 
