@@ -6,6 +6,18 @@
 
 namespace assetgen {
 
+namespace {
+
+// A hand, or a gloved hand with its cuff.
+void drawHand(Canvas& c, float x, float y, float u, const RGBA& color, bool gloved, float line) {
+    if (gloved)
+        c.draw(roundRect(x - 4 * u, y - 5.5f * u, 8 * u, 3 * u, 1 * u), color.scaled(0.8f), ink(),
+               line);
+    c.draw(circle(x, y, 3.8f * u), color, ink(), line);
+}
+
+}  // namespace
+
 void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) {
     const float cx = x + w / 2;
     const float u = h / 100;  // one hundredth of the figure's height
@@ -64,18 +76,18 @@ void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) 
     }
     // Hands: gloved or bare.
     const RGBA hand = f.glovesOn ? f.gloves : f.skin;
-    c.draw(circle(cx - bodyW / 2 - armW * 0.6f, hip + 1 * u, 3 * u), hand, ink(), line);
+    drawHand(c, cx - bodyW / 2 - armW * 0.6f, hip + 1 * u, u, hand, f.glovesOn, line);
     const float rhx = cx + bodyW / 2 + armW * 0.8f, rhy = hip - 3 * u;
     for (size_t i = 1; i < f.tools.size(); ++i)
         drawObject(c, f.tools[i], cx - bodyW * 0.25f + (i - 1) * bodyW * 0.5f, hip - 1 * u, 11 * u,
                    2);
     if (!f.tools.empty()) drawObject(c, f.tools[0], rhx + 4 * u, rhy + 2 * u, 16 * u, 2);
     if (f.phone) {
-        c.draw(roundRect(rhx - 1 * u, rhy - 9 * u, 5 * u, 9 * u, 1 * u), hex(0x2b2d42), ink(),
+        c.draw(roundRect(rhx - 2 * u, rhy - 13 * u, 7 * u, 12 * u, 1.2f * u), hex(0x2b2d42), ink(),
                line * 0.7f);
-        c.fill(rect(rhx - 0.2f * u, rhy - 8 * u, 3.4f * u, 6 * u), hex(0x4cc9f0));
+        c.fill(rect(rhx - 1 * u, rhy - 12 * u, 5 * u, 8 * u), hex(0x4cc9f0));
     }
-    c.draw(circle(rhx, rhy, 3 * u), hand, ink(), line);
+    drawHand(c, rhx, rhy, u, hand, f.glovesOn, line);
     // Neck and head.
     c.draw(rect(cx - 2.5f * u, headY + headR - 1 * u, 5 * u, shoulder - headY - headR + 2 * u),
            f.skin, ink(), line);
@@ -117,7 +129,7 @@ void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) 
                        headY + headR * 0.5f, std::max(0.8f, headR * 0.05f)),
                ink());
     if (f.earring)
-        c.draw(circle(cx - headR * 1.0f, headY + headR * 0.45f, headR * 0.18f), f.earringColor,
+        c.draw(circle(cx - headR * 1.0f, headY + headR * 0.45f, headR * 0.3f), f.earringColor,
                ink(), line * 0.5f);
     if (f.hat) {
         c.draw(ellipse(cx, headY - headR * 0.7f, headR * 1.6f, headR * 0.3f), hex(0x3b3f4a), ink(),
