@@ -667,8 +667,8 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 lc.draw(roundRect(2, 2, 312, 240, 16), kNavy, kGold, 4);
                 lc.paste(scene, 16, 16, 280.0f / 1024.0f, 1);
                 lc.stroke(rect(16, 16, 280, 210), kCream, 2);
-                lc.fill(roundRect(90, 196, 150, 34, 10), kNavy.withAlpha(0.9f));
-                lc.text(fmt("LEVEL %d", level), 165, 213, fonts().sansBold, 20, kCream);
+                lc.fill(roundRect(24, 196, 140, 34, 10), kNavy.withAlpha(0.9f));
+                lc.text(fmt("LEVEL %d", level), 94, 213, fonts().sansBold, 20, kCream);
                 out.picture(lc, fmt("LC_C%d_L%d.png", n, level));
             });
             jobs.push_back([n, level](Output& out) {
