@@ -177,12 +177,13 @@ void loadingAndMenu(Found& found) {
     }
 }
 
-// Every map picture the case map can choose: one per distinct answer of its own choice by size.
+// A visible size for every map picture the case map can choose, found by asking the map itself
+// about every even size up to 4096 x 4096.
 std::vector<engine::Size> mapSizes() {
     std::map<std::string, engine::Size> bySize;
     bySize.emplace(MapView::mapPictureFor({1024, 768}), engine::Size{1024, 768});
     for (int w = 2; w <= 4096; w += 2)
-        for (int h = 2; h <= w; h += 2) {
+        for (int h = 2; h <= 4096; h += 2) {
             const engine::Size size{static_cast<float>(w), static_cast<float>(h)};
             bySize.emplace(MapView::mapPictureFor(size), size);
         }
