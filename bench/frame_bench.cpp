@@ -348,20 +348,15 @@ void BM_UpdateOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FrameSoftware)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1200)
-    ->Repetitions(3);
-BENCHMARK(BM_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FrameSoftware)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
+BENCHMARK(BM_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (const char* gl = std::getenv("CASEFILE_BENCH_GL"); gl && *gl && *gl != '0')
         benchmark::RegisterBenchmark("BM_FrameOpenGL", BM_FrameOpenGL)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(1200)
-            ->Repetitions(3);
+            ->Iterations(1200);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -437,15 +437,39 @@ class SdlRenderer final : public Renderer {
 
     // Adds a convex polygon (pixel space) as a fan of one colour to the vertex batch.
     void appendFan(const std::vector<Vec2>& pts, Color4B c) {
-        if (pts.size() < 3) return;
-        int base = static_cast<int>(vertices_.size());
         SDL_Color col{c.r, c.g, c.b, c.a};
+        appendConvex(pts, [&](Vec2 p) { return SDL_Vertex{{p.x, p.y}, col, {0, 0}}; });
+    }
+
+    // Adds a convex polygon as triangles. Shapes of many points are fanned from their centre:
+    // the software rasteriser walks each triangle's bounding box, and thin slivers across the
+    // whole shape would make it walk the shape many times over.
+    template <class VertexOf>
+    void appendConvex(const std::vector<Vec2>& pts, VertexOf vertexOf) {
+        const int n = static_cast<int>(pts.size());
+        if (n < 3) return;
+        int base = static_cast<int>(vertices_.size());
+        if (n <= 4) {
+            for (Vec2 p : pts)
+                vertices_.push_back(vertexOf(p));
+            for (int i = 1; i + 1 < n; ++i) {
+                indices_.push_back(base);
+                indices_.push_back(base + i);
+                indices_.push_back(base + i + 1);
+            }
+            return;
+        }
+        Vec2 centre;
         for (Vec2 p : pts)
-            vertices_.push_back({{p.x, p.y}, col, {0, 0}});
-        for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
+            centre = centre + p;
+        centre = centre * (1.0f / static_cast<float>(n));
+        vertices_.push_back(vertexOf(centre));
+        for (Vec2 p : pts)
+            vertices_.push_back(vertexOf(p));
+        for (int i = 0; i < n; ++i) {
             indices_.push_back(base);
-            indices_.push_back(base + i);
-            indices_.push_back(base + i + 1);
+            indices_.push_back(base + 1 + i);
+            indices_.push_back(base + 1 + (i + 1) % n);
         }
     }
 
@@ -574,10 +598,13 @@ class SdlRenderer final : public Renderer {
             Vec2 dy{px.a * ey.x + px.c * ey.y, px.b * ey.x + px.d * ey.y};
             SDL_Color col{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
                           scaleAlpha(toByte(p.color.a), opacity)};
-            v[0] = {{c.x - dx.x - dy.x, c.y - dx.y - dy.y}, col, {0, 1}};
-            v[1] = {{c.x + dx.x - dy.x, c.y + dx.y - dy.y}, col, {1, 1}};
-            v[2] = {{c.x + dx.x + dy.x, c.y + dx.y + dy.y}, col, {1, 0}};
-            v[3] = {{c.x - dx.x + dy.x, c.y - dx.y + dy.y}, col, {0, 0}};
+            // From the picture's top-left corner round to its bottom-left, as the texture runs:
+            // the software renderer then recognises each upright quad and copies it as a
+            // rectangle instead of filling two triangles.
+            v[0] = {{c.x - dx.x + dy.x, c.y - dx.y + dy.y}, col, {0, 0}};
+            v[1] = {{c.x + dx.x + dy.x, c.y + dx.y + dy.y}, col, {1, 0}};
+            v[2] = {{c.x + dx.x - dy.x, c.y + dx.y - dy.y}, col, {1, 1}};
+            v[3] = {{c.x - dx.x - dy.x, c.y - dx.y - dy.y}, col, {0, 1}};
             v += 4;
         }
         size_t quads = particles.size();
@@ -717,18 +744,12 @@ class SdlRenderer final : public Renderer {
     void appendMapped(const std::vector<Vec2>& poly, const Rect& bounds, float x0, float y0,
                       float x1, float y1, SDL_Color colour) {
         render::clipConvexToRect(poly, bounds, clipped_);
-        if (clipped_.size() < 3) return;
-        int base = static_cast<int>(vertices_.size());
-        for (Vec2 p : clipped_)
-            vertices_.push_back({{p.x, p.y},
-                                 colour,
-                                 {std::clamp((p.x - x0) / (x1 - x0), 0.0f, 1.0f),
-                                  std::clamp((p.y - y0) / (y1 - y0), 0.0f, 1.0f)}});
-        for (int i = 1; i + 1 < static_cast<int>(clipped_.size()); ++i) {
-            indices_.push_back(base);
-            indices_.push_back(base + i);
-            indices_.push_back(base + i + 1);
-        }
+        appendConvex(clipped_, [&](Vec2 p) {
+            return SDL_Vertex{{p.x, p.y},
+                              colour,
+                              {std::clamp((p.x - x0) / (x1 - x0), 0.0f, 1.0f),
+                               std::clamp((p.y - y0) / (y1 - y0), 0.0f, 1.0f)}};
+        });
     }
 
     // When the clipped children are plain upright pictures, each is drawn straight through the
