@@ -676,7 +676,6 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 for (int i = 0; i < 10; ++i) {
                     const int size = objectPictureSize(n, level, i);
                     Canvas c(size, size);
-                    // A pale halo keeps the outline readable on any part of the scene.
                     drawObject(c, types[i], size / 2.0f, size / 2.0f, size - 4.0f, n + level);
                     out.picture(c, fmt("Cs%d_l%d_obj%d.png", n, level, i + 1));
                 }

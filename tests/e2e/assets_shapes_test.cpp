@@ -1,0 +1,169 @@
+// The generated pictures, sounds and particle files fit the way the game uses them.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/particles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPack = CASEFILE_ASSET_PACK;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Alpha (0..255) of a picture's pixel, in the picture's own coordinates (origin top-left).
+class Alpha {
+  public:
+    explicit Alpha(const fs::path& file) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        if (s) surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (s) SDL_FreeSurface(s);
+    }
+    ~Alpha() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    Alpha(const Alpha&) = delete;
+    Alpha& operator=(const Alpha&) = delete;
+    bool loaded() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    int at(int x, int y) const {
+        const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        return row[4 * x + 3];
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+std::string name(const char* format, int a, int b = 0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+}  // namespace
+
+// The game draws the glass 70 units above the finger and clips the lens to a circle of radius 90
+// around the finger: the ring must stand there, open in the middle.
+TEST(AssetShapes, MagnifierRingSurroundsTheLensBelowThePictureCentre) {
+    Alpha glass(kPack / "MgnifyGlass.png");
+    ASSERT_TRUE(glass.loaded());
+    const int cx = glass.width() / 2, cy = glass.height() / 2 + 70;
+    EXPECT_LT(glass.at(cx, cy), 128) << "the lens centre must be see-through";
+    EXPECT_LT(glass.at(cx - 40, cy), 128);
+    for (auto [dx, dy] : {std::pair{90, 0}, {-90, 0}, {0, 90}, {0, -90}, {64, 64}, {-64, -64}})
+        EXPECT_GT(glass.at(cx + dx, cy + dy), 200) << "no ring at offset " << dx << ", " << dy;
+}
+
+// The snap tolerance is the size of "CloseNormal.png" at a scale of 0.3.
+TEST(AssetShapes, SnapToleranceIsAtLeastTwentyUnits) {
+    const auto size = engine::readPictureSize(kPack / "CloseNormal.png");
+    ASSERT_TRUE(size.has_value());
+    EXPECT_GE(size->width * 0.3f, 20);
+    EXPECT_GE(size->height * 0.3f, 20);
+}
+
+// The lock stands at (42, 208) and the stars at (263, 29) of each level picture, origin
+// bottom-left: inside the picture, in its top-left and bottom-right corners.
+TEST(AssetShapes, LevelPicturesHoldTheLockAndStarsInTheirCorners) {
+    for (int n = 1; n <= 10; ++n)
+        for (int level = 1; level <= 3; ++level) {
+            const std::string file = name("LC_C%d_L%d.png", n, level);
+            SCOPED_TRACE(file);
+            const auto size = engine::readPictureSize(kPack / file);
+            ASSERT_TRUE(size.has_value());
+            const auto lock = engine::readPictureSize(kPack / "Lock.png");
+            const auto stars = engine::readPictureSize(kPack / "star_3.png");
+            ASSERT_TRUE(lock && stars);
+            EXPECT_LT(42, size->width / 3);
+            EXPECT_GT(208, size->height * 2 / 3);
+            EXPECT_LE(208 + lock->height / 2, size->height);
+            EXPECT_GT(263, size->width * 2 / 3);
+            EXPECT_LT(29, size->height / 3);
+            EXPECT_LE(263 + stars->width / 2, size->width);
+        }
+}
+
+// The case panels are see-through over the scene, solid in the HUD strip and the object strip.
+TEST(AssetShapes, CasePanelsCoverOnlyTheTwoStrips) {
+    for (const char* file : {"Case_Panel.png", "Case_Panel1.png"}) {
+        SCOPED_TRACE(file);
+        Alpha panel(kPack / file);
+        ASSERT_TRUE(panel.loaded());
+        ASSERT_EQ(panel.width(), 1024);
+        ASSERT_EQ(panel.height(), 768);
+        EXPECT_EQ(panel.at(512, 384), 0);
+        EXPECT_EQ(panel.at(40, 200), 0);
+        EXPECT_EQ(panel.at(980, 600), 0);
+        EXPECT_GT(panel.at(512, 768 - 38), 0) << "icon strip";
+        EXPECT_GT(panel.at(100, 10), 0) << "HUD strip";
+    }
+}
+
+TEST(AssetShapes, EverySoundIsAReadableWaveLongEnoughForItsUse) {
+    struct Case {
+        const char* file;
+        double minSeconds, maxSeconds;
+    };
+    // The typing covers the whole briefing (about 10.5 s) and ending (about 10.7 s); the
+    // effects are short; the siren and the music are loops.
+    const Case cases[] = {{"Button.wav", 0.03, 0.5},
+                          {"Correct_Object.wav", 0.1, 1.5},
+                          {"Hints.wav", 0.1, 1.5},
+                          {"gameover1.wav", 0.3, 3},
+                          {"Level complete.wav", 0.3, 3},
+                          {"Printalphabet.wav", 10.7, 13},
+                          {"constant_wail_from_police_siren.wav", 2, 30},
+                          {"the_last_crusade.wav", 8, 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        ASSERT_NE(SDL_LoadWAV((kPack / c.file).string().c_str(), &spec, &buf, &len), nullptr)
+            << SDL_GetError();
+        const double seconds = static_cast<double>(len) /
+                               (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+        SDL_FreeWAV(buf);
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+    }
+}
+
+// Background effects run for ever; the find burst and the hint marker end by themselves, since
+// the level never removes them.
+TEST(AssetShapes, ParticleFilesParseAndOnlyTheFindAndHintEffectsEnd) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Bg_Light_Dot.plist", false}, {"Bg_YelloLight.plist", false}, {"Bg_Leaf.plist", false},
+        {"FullBgFeaf.plist", false},   {"BG_Flower.plist", false},     {"SkySmok.plist", false},
+        {"Shnow.plist", false},        {"Object_Find.plist", true},    {"Hint.plist", true}};
+    for (const auto& [file, finite] : cases) {
+        SCOPED_TRACE(file);
+        std::string error;
+        const auto def = engine::parseParticleDefinition(readAll(kPack / file), &error);
+        ASSERT_TRUE(def.has_value()) << error;
+        EXPECT_GT(def->maxParticles, 0);
+        EXPECT_GT(def->life, 0);
+        if (finite) {
+            EXPECT_GT(def->duration, 0);
+            EXPECT_LT(def->duration + def->life + def->lifeVariance, 5);
+        } else {
+            EXPECT_LT(def->duration, 0);
+        }
+    }
+}
