@@ -754,7 +754,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         c.fill(rect(640, 236, 330, 8), ink());
         c.fill(rect(0, 560, W, 208), hex(0x4a3426));
         c.draw(roundRect(380, 520, 600, 60, 8), hex(0x6b4226), ink(), 5);
-        c.fill(circle(500, 420, 260), hex(0xffe7a0, 0.08f));
+        c.glow(500, 420, 300, hex(0xffe7a0, 0.22f));
         c.grain(0.015f, 11);
         out.picture(c, "Main_BG.jpg");
     });

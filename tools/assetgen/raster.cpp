@@ -247,6 +247,13 @@ void Canvas::radialGradient(float cx, float cy, float r, const RGBA& inner, cons
         }
 }
 
+void Canvas::glow(float cx, float cy, float r, const RGBA& color) {
+    fillWith(circle(cx, cy, r), [&](float x, float y) {
+        const float t = 1 - clamp01(std::hypot(x - cx, y - cy) / r);
+        return color.withAlpha(color.a * t * t);
+    });
+}
+
 void Canvas::grain(float amount, uint32_t seed) {
     Random rng(seed);
     const int k = static_cast<int>(amount * 255);

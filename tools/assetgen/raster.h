@@ -70,6 +70,8 @@ class Canvas {
     void fillWith(const Shape& s, const std::function<RGBA(float x, float y)>& paint);
     void verticalGradient(const RGBA& top, const RGBA& bottom);
     void radialGradient(float cx, float cy, float r, const RGBA& inner, const RGBA& outer);
+    // A soft light: `color` at the centre fading to nothing at radius r.
+    void glow(float cx, float cy, float r, const RGBA& color);
     // Deterministic fine grain: every pixel's brightness moved by up to +-amount.
     void grain(float amount, uint32_t seed);
     // Draws another canvas with its top-left at (x, y), scaled by `scale` (box filter when

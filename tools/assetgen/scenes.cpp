@@ -189,7 +189,7 @@ void drawIndoor(Canvas& c, const Place& p, Random& rng) {
         // The hanging lamp whose glow the level adds as a light effect.
         c.fill(rect(106, 0, 6, 80), ink());
         c.draw(polygon({{70, 80}, {150, 80}, {170, 120}, {50, 120}}), hex(0xf2c14e), ink(), 4);
-        c.fill(circle(109, 100, 150), hex(0xfff1b0, 0.12f));
+        c.glow(109, 110, 220, hex(0xfff1b0, 0.35f));
     }
 }
 
