@@ -520,10 +520,11 @@ class SdlRenderer final : public Renderer {
         } else {
             Rect r = render::barRect(timer.midpoint(), timer.barChangeRate(), fraction);
             if (r.size.width <= 0 || r.size.height <= 0) return;
-            scratchPoints_ = {{r.minX(), r.minY()},
-                              {r.maxX(), r.minY()},
+            // Top-left first, so that the software renderer copies it as a rectangle.
+            scratchPoints_ = {{r.minX(), r.maxY()},
                               {r.maxX(), r.maxY()},
-                              {r.minX(), r.maxY()}};
+                              {r.maxX(), r.minY()},
+                              {r.minX(), r.minY()}};
         }
         if (scratchPoints_.size() < 3) return;
         Color3B tint = sprite.color();
