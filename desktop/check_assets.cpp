@@ -243,11 +243,6 @@ void levelSelection(Found& found) {
     s.advance(0.2f);
 }
 
-// The order in which a level's objects can be found.
-std::vector<int> findingOrder() {
-    return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-}
-
 void playLevel(Found& found, int caseNo, int levelNo) {
     // Play it through: every find, the puzzle of level 1, the hint, completion.
     {
@@ -261,7 +256,8 @@ void playLevel(Found& found, int caseNo, int levelNo) {
             level->hintTimer->setPercentage(100);
             level->Show_is_Hint();
         }
-        for (int i : findingOrder()) {
+        // In index order every object is open by the time it is tapped, in all three levels.
+        for (int i = 0; i < 10; ++i) {
             if (!level->objects[i]) continue;
             s.tap(level->objects[i]->position());
             s.advance(0.1f);
