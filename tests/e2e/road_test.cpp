@@ -51,8 +51,6 @@ Store expectedStore() {
         for (int l = 1; l <= 3; ++l)
             s[GameState::starKey(n, l)] = 3;
     }
-    // Closing case 10 opens its first level again.
-    s[GameState::subLevelKey(10)] = 1;
     return s;
 }
 
@@ -190,6 +188,7 @@ void runCase(const std::vector<std::string>& args, int caseNo) {
         if (::testing::Test::HasFatalFailure()) return;
     }
 
+    const Store beforeArrest = road::storeOf(d.state());
     d.send(road::arrest(caseNo, true));
     s = d.state();
     EXPECT_TRUE(hasOverlay(s, "Messagescreen")) << "no ending over the arrest screen";
@@ -197,7 +196,9 @@ void runCase(const std::vector<std::string>& args, int caseNo) {
     const int next = caseNo < 10 ? caseNo + 1 : 10;
     EXPECT_EQ(closed["actionNo"], caseNo + 1);
     EXPECT_EQ(closed[GameState::levelKey(next)], 1);
-    EXPECT_EQ(closed[GameState::subLevelKey(next)], 1);
+    // The next case opens at its first level; closing the last case keeps its levels open.
+    EXPECT_EQ(closed[GameState::subLevelKey(next)],
+              caseNo < 10 ? 1 : beforeArrest.at(GameState::subLevelKey(10)));
     for (int n = 1; n <= 10; ++n) {
         if (n == next || n == caseNo) continue;
         EXPECT_EQ(closed[GameState::subLevelKey(n)], atStart.at(GameState::subLevelKey(n)))

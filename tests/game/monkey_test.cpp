@@ -36,7 +36,8 @@
 #define CASEFILE_MONKEY_ASAN 1
 #endif
 #ifdef CASEFILE_MONKEY_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the AddressSanitizer run-time (its header is not installed everywhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
