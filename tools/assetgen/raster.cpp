@@ -17,7 +17,7 @@ float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 uint8_t toByte(float v) {
-    return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f));
+    return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f);
 }
 
 float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
@@ -186,6 +186,10 @@ void Canvas::blend(int x, int y, const RGBA& c, float k) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     const float sa = clamp01(c.a * k);
     if (sa <= 0) return;
+    if (sa >= 1) {
+        set(x, y, c);
+        return;
+    }
     RGBA d = get(x, y);
     const float oa = sa + d.a * (1 - sa);
     if (oa <= 0) return;
@@ -198,8 +202,9 @@ void Canvas::blend(int x, int y, const RGBA& c, float k) {
 
 void Canvas::clear(const RGBA& c) {
     const uint8_t b[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-    for (size_t i = 0; i < px_.size(); ++i)
-        px_[i] = b[i % 4];
+    for (size_t i = 0; i + 3 < px_.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            px_[i + k] = b[k];
 }
 
 void Canvas::fillWith(const Shape& s, const std::function<RGBA(float, float)>& paint) {
@@ -234,8 +239,11 @@ void Canvas::draw(const Shape& s, const RGBA& fillColor, const RGBA& outline, fl
 void Canvas::verticalGradient(const RGBA& top, const RGBA& bottom) {
     for (int y = 0; y < h_; ++y) {
         const RGBA c = mix(top, bottom, h_ > 1 ? static_cast<float>(y) / (h_ - 1) : 0);
+        const uint8_t b[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+        uint8_t* p = &px_[static_cast<size_t>(y) * w_ * 4];
         for (int x = 0; x < w_; ++x)
-            set(x, y, c);
+            for (int i = 0; i < 4; ++i)
+                p[x * 4 + i] = b[i];
     }
 }
 
