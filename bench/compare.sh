@@ -42,11 +42,12 @@ compare() {  # $1 = label, $2 = our benchmark, rest = yardstick arguments
         awk -v l="$label" '{v[NR] = $1} END {printf "%s median ratio %.3f over %d rounds\n", l, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), NR}'
 }
 
+if [ "$gl" = "--gl-here" ]; then  # already inside the X server
+    CASEFILE_BENCH_GL=1 compare opengl BM_FrameOpenGL --window --driver opengl
+    exit 0
+fi
 echo "machine: $(nproc) threads, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 SDL_VIDEODRIVER=dummy compare software BM_FrameSoftware --surface
 if [ "$gl" = "--gl" ]; then
-    export -f compare ours theirs
-    export rounds floor assets bench
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-        'CASEFILE_BENCH_GL=1 compare opengl BM_FrameOpenGL --window --driver opengl'
+    xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$yard" "$rounds" --gl-here
 fi

@@ -48,6 +48,11 @@ public:
 
     virtual SDL_Renderer* sdlRenderer() = 0;
 
+    // Labels are measured with the real font metrics while a renderer exists. A program that
+    // builds screens before (or without) making a renderer calls this first, so that every label
+    // is measured the same way for the whole run.
+    static void installTextMetrics();
+
 protected:
     Size design_{1024, 768};
 };

@@ -30,10 +30,11 @@ namespace engine {
 namespace {
 
 // Caches drop what has not been drawn for this many frames.
-constexpr unsigned long long kEvictAfterFrames = 600;
+constexpr unsigned long long kEvictAfterFrames = 1800;
 constexpr unsigned long long kSweepEvery = 120;
 
 int livingRenderers = 0;
+bool metricsForGood = false;  // installed for the whole run: renderers leave them in place
 
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -41,6 +42,13 @@ uint8_t toByte(float v) {
 
 uint8_t scaleAlpha(int a, int opacity) {
     return static_cast<uint8_t>((std::clamp(a, 0, 255) * std::clamp(opacity, 0, 255) + 127) / 255);
+}
+
+// Changing a texture's sampling makes some renderers flush their batch: only when it differs.
+void setScaleMode(SDL_Texture* t, SDL_ScaleMode mode) {
+    SDL_ScaleMode now;
+    if (SDL_GetTextureScaleMode(t, &now) == 0 && now == mode) return;
+    SDL_SetTextureScaleMode(t, mode);
 }
 
 // A surface with no transparent pixel can be drawn without blending.
@@ -100,7 +108,7 @@ class SdlRenderer final : public Renderer {
         if (dot_) SDL_DestroyTexture(dot_);
         SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
-        if (--livingRenderers == 0) Label::setMeasurer(nullptr);
+        if (--livingRenderers == 0 && !metricsForGood) Label::setMeasurer(nullptr);
     }
 
     void drawFrame(const ScreenStack& screens) override {
@@ -372,7 +380,7 @@ class SdlRenderer final : public Renderer {
     void pickScaleMode(SDL_Texture* t, float drawnW, float drawnH, int texW, int texH) {
         bool oneToOne = std::fabs(drawnW - static_cast<float>(texW)) < 0.5f &&
                         std::fabs(drawnH - static_cast<float>(texH)) < 0.5f;
-        SDL_SetTextureScaleMode(t, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        setScaleMode(t, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
 
     void drawPicture(Picture& p, const Transform& px, Size size, Color3B tint, int opacity) {
@@ -400,7 +408,7 @@ class SdlRenderer final : public Renderer {
                                   static_cast<SDL_RendererFlip>(flip));
             return;
         }
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        setScaleMode(tex, SDL_ScaleModeLinear);
         SDL_Color c{255, 255, 255, 255};
         Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
         const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -543,7 +551,7 @@ class SdlRenderer final : public Renderer {
         SDL_SetTextureColorMod(p.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(p.texture, 255);
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        setScaleMode(p.texture, SDL_ScaleModeLinear);
         SDL_RenderGeometry(renderer_, p.texture, vertices_.data(),
                            static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
@@ -626,7 +634,7 @@ class SdlRenderer final : public Renderer {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         SDL_SetTextureBlendMode(tex, def.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        setScaleMode(tex, SDL_ScaleModeLinear);
         SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(quads * 4),
                            quadIndices_.data(), static_cast<int>(quads * 6));
     }
@@ -726,7 +734,7 @@ class SdlRenderer final : public Renderer {
                 return nullptr;
             }
             SDL_SetTextureBlendMode(targets_[depth], SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(targets_[depth], SDL_ScaleModeNearest);
+            setScaleMode(targets_[depth], SDL_ScaleModeNearest);
         }
         return targets_[depth];
     }
@@ -959,6 +967,11 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
         return nullptr;
     }
     return std::make_unique<SdlRenderer>(r, s);
+}
+
+void Renderer::installTextMetrics() {
+    metricsForGood = true;
+    Label::setMeasurer(render::measureText);
 }
 
 Vec2 outputToDesign(Vec2 pixel, int outputWidth, int outputHeight, Size design) {
