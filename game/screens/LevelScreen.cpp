@@ -1,6 +1,5 @@
 #include "game/screens/LevelScreen.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "engine/actions.h"
@@ -94,9 +93,10 @@ bool LevelScreen::init() {
     for (int level = 1; level <= openCount; ++level)
         openLevel(level);
 
-    // Stars only for the levels below the case's progress value.
-    const int completed = std::min(GameState::CURRENT_LEVEL(caseNo) - 1, 3);
-    for (int level = 1; level <= completed; ++level) {
+    // Stars only for the levels below the case's progress value (compared, not subtracted from,
+    // so that no stored value can overflow).
+    const int progress = GameState::CURRENT_LEVEL(caseNo);
+    for (int level = 1; level <= 3 && level < progress; ++level) {
         std::string star = starPicture(store.getInt(GameState::starKey(caseNo, level)));
         if (!star.empty()) levelStars[level - 1]->setPicture(star);
     }

@@ -2,6 +2,7 @@
 // level, and the ways back to the case map.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,12 @@ TEST_F(LevelsTest, StarsOnlyForLevelsBelowTheProgressValue) {
          {1, 1, 1},
          {"star_1.png", "star_1.png", "star_1.png"}},
         {"negative progress", 1, -5, 1, {1, 1, 1}, {"", "", ""}},
+        {"the most negative progress a store can hold",
+         1,
+         std::numeric_limits<int>::min(),
+         1,
+         {1, 1, 1},
+         {"", "", ""}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
