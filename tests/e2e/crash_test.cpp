@@ -50,14 +50,13 @@ unsigned envNumber(const char* name, unsigned fallback) {
     return *end ? fallback : static_cast<unsigned>(n);
 }
 
-// Case 1 played through three times from a fresh store: every level completed (four flushes
-// each) and the case closed (one flush of three keys) again and again, so that every kill lands
-// near some flush.
+// From a fresh store: case 1, case 2, then case 1 again, every level completed (up to four
+// flushes each) and each case closed (one flush of its keys), so that kills land near flushes
+// of every kind.
 std::string crashScript() {
-    std::string s = road::launchToMap();
-    for (int round = 0; round < 3; ++round)
-        s += road::mapToCase1Levels() + road::playCase(1);
-    return s + "quit\n";
+    return road::launchToMap() + road::mapToCase1Levels() + road::playCase(1) +
+           road::mapToCase2Levels() + road::playCase(2) + road::mapToCase1Levels() +
+           road::playCase(1) + "quit\n";
 }
 
 // The same script run in this process on the same code, noting the store at every flush.

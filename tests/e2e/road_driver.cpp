@@ -58,6 +58,11 @@ std::string mapToCase1Levels() {
            skipMessage();
 }
 
+std::string mapToCase2Levels() {
+    return "# case 2 on the map, its briefing skipped\n" + tap(kCase2OnMap) + wait(0.5) +
+           skipMessage();
+}
+
 std::string skipMessage() {
     return tap(kSkipButton) + wait(1.2);
 }

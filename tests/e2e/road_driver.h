@@ -15,8 +15,10 @@
 namespace road {
 
 // Where the game's buttons rest, in design points.
-inline constexpr engine::Vec2 kPlayButton{201, 360};      // main menu, once slid in
-inline constexpr engine::Vec2 kCase1OnMap{113, 468};      // the map as it opens
+inline constexpr engine::Vec2 kPlayButton{201, 360};  // main menu, once slid in
+// Cases 1 and 2 on the map as it opens (the map shows its left part first).
+inline constexpr engine::Vec2 kCase1OnMap{113, 468};
+inline constexpr engine::Vec2 kCase2OnMap{299, 179};
 inline constexpr engine::Vec2 kSkipButton{521, 182};      // briefing and ending
 inline constexpr engine::Vec2 kPauseButton{838, 741};     // level HUD
 inline constexpr engine::Vec2 kPauseResume{512, 280};     // pause panel
@@ -33,8 +35,9 @@ std::string wait(double seconds);
 
 // Launch (loading screen) to the main menu, then Play to the case map.
 std::string launchToMap();
-// From the map as it opens: case 1's briefing, skipped to the level selection.
+// From the map as it opens: case 1's (or 2's) briefing, skipped to the level selection.
 std::string mapToCase1Levels();
+std::string mapToCase2Levels();
 // SKIP on a briefing or an ending, and the fade after it.
 std::string skipMessage();
 // From the level selection: open a level and wait through the loading screen into it.
