@@ -66,7 +66,20 @@ void playLevel(Driver& d, int caseNo, int level, const Store& before, double bef
     Value s = d.state();
     ASSERT_EQ(sceneOf(s), "PlayArea") << "case " << caseNo << " level " << level;
     ASSERT_EQ(s["globals"]["isLevelNo"].number, level);
-    d.send(road::playLevel(caseNo, level, beforeLast));
+    if (level == 1) {
+        // The fifth find opens the puzzle over the level; solving it brings the level back.
+        d.send(road::findObjects(caseNo, 1, 0, 4));
+        s = d.state();
+        ASSERT_EQ(sceneOf(s), "PuzzleView") << "case " << caseNo;
+        EXPECT_EQ(s["stack"].array.size(), 2u) << "the puzzle is not over the level";
+        d.send(road::solvePuzzle(caseNo));
+        s = d.state();
+        ASSERT_EQ(sceneOf(s), "PlayArea") << "case " << caseNo << ": the puzzle was not solved";
+        d.send(road::findObjects(caseNo, 1, 5, 8) + road::wait(beforeLast) +
+               road::findObjects(caseNo, 1, 9, 9));
+    } else {
+        d.send(road::playLevel(caseNo, level, beforeLast));
+    }
     if (level == 2) {
         const Value t = d.tree();
         const Value* glass = road::findNode(t, "magnifier");
