@@ -70,10 +70,13 @@ Canvas roundButton(int size, const std::function<void(Canvas&, float, float, flo
 }
 
 Canvas textLine(int w, int h, const std::string& line, const RGBA& color, const std::string& font,
-                int size = 0) {
+                int size = 0, int leftMargin = -1) {
     Canvas c(w, h);
     if (size <= 0) size = fitting(line, font, static_cast<int>(h * 0.62f), w - 8.0f);
-    c.text(line, w / 2.0f, h / 2.0f, font, size, color, 1, hex(0x000000, 0.5f));
+    // Lines typed out from the left start near the left edge, so the typing shows at once.
+    const float cx =
+        leftMargin >= 0 ? leftMargin + Canvas::textWidth(line, font, size) / 2.0f : w / 2.0f;
+    c.text(line, cx, h / 2.0f, font, size, color, 1, hex(0x000000, 0.5f));
     return c;
 }
 
@@ -869,15 +872,19 @@ void addPictureJobs(std::vector<Job>& jobs) {
         // Every line of a message in one size: the largest at which the longest line fits.
         int size = 24;
         for (const char* line : kBriefing)
-            size = std::min(size, fitting(line, fonts().serifBold, 24, 552));
+            size = std::min(size, fitting(line, fonts().serifBold, 24, 530));
         for (const char* line : kEnding)
-            size = std::min(size, fitting(line, fonts().serifBold, 24, 552));
+            size = std::min(size, fitting(line, fonts().serifBold, 24, 530));
+        // Every line starts at the same screen x, wherever the message centres its picture.
+        const int briefingRight = *std::max_element(kBriefingLineX.begin(), kBriefingLineX.end());
+        const int endingRight = *std::max_element(kEndingLineX.begin(), kEndingLineX.end());
         for (int i = 0; i < 5; ++i)
-            out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size),
+            out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size,
+                                 8 + briefingRight - kBriefingLineX[i]),
                         fmt("MSG_strt_%d.png", i + 1));
         for (int i = 0; i < 7; ++i)
-            out.picture(textLine(560, 38, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
-                                 i == 0 ? size + 4 : size),
+            out.picture(textLine(560, 36, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
+                                 i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i]),
                         fmt("MSG_end_%d.png", i + 1));
         out.picture(button(140, 50, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
         out.picture(title(360, 44, "GAME OVER", hex(0xff6b5b)), "GameOver_Text.png");

@@ -452,4 +452,9 @@ inline constexpr std::array<std::array<int, 2>, 10> kSuspectRows{{{415, 415},
 // The floor of the line-up room: every suspect's feet stand on it.
 inline constexpr int kLineUpFloor = 225;
 
+// Where the case messages put the centres of their lines (design x): the briefing's five and the
+// ending's seven.
+inline constexpr std::array<int, 5> kBriefingLineX{505, 506, 502, 503, 515};
+inline constexpr std::array<int, 7> kEndingLineX{506, 508, 512, 504, 514, 520, 519};
+
 }  // namespace assetgen
