@@ -173,9 +173,11 @@ void PuzzleView::placeSelectedPiece() {
     if (placedCount == completionCount()) {
         placedCount = 0;
         background->setLocalZOrder(2);
-        const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo);
-        finishedPicture->setPosition(puzzle->finishedPosition.x * scaleFactorX,
-                                     puzzle->finishedPosition.y * scaleFactorY);
+        // The case number is read again here; one that no longer names a puzzle leaves the
+        // finished picture where it is rather than reading a table that is not there.
+        if (const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo))
+            finishedPicture->setPosition(puzzle->finishedPosition.x * scaleFactorX,
+                                         puzzle->finishedPosition.y * scaleFactorY);
         scheduleOnce([this](float dt) { replaceScreen(dt); }, 1.0f, "replaceScreen");
     }
 }

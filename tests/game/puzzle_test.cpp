@@ -396,6 +396,17 @@ TEST_F(PuzzleTest, TheSolvedPuzzlePopsItselfOneSecondAfterTheLastPlacement) {
     EXPECT_FALSE(eng().screens().inTransition());
 }
 
+TEST_F(PuzzleTest, ACaseNumberThatChangesWhilePlayingStillLetsThePuzzleFinish) {
+    PuzzleView* view = openScattered(6);
+    isCaseNo = 0;
+    for (int i = 1; i < view->lastPiece; ++i)
+        placePiece(view, i);
+    EXPECT_TRUE(solved(view));
+    advance(1.1f);
+    frame();
+    EXPECT_EQ(topKind(), "LevelScreen");
+}
+
 TEST_F(PuzzleTest, TheLevelBeneathStandsStillAndResumesWhereItWas) {
     isCaseNo = 1;
     isLevelNo = 1;
