@@ -243,7 +243,7 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
     }
 }
 
-TEST(AssetPack, EveryObjectLiesInsideTheScreenAndIsLargeEnoughToTap) {
+TEST(AssetPack, EveryObjectLiesInsideThePlayfieldAndIsLargeEnoughToTap) {
     for (int n = 1; n <= 10; ++n)
         for (int level = 1; level <= 3; ++level) {
             const auto* pos = level_content::objectPositions(n, level);
@@ -259,8 +259,9 @@ TEST(AssetPack, EveryObjectLiesInsideTheScreenAndIsLargeEnoughToTap) {
                 EXPECT_GE(size->height, 40);
                 EXPECT_GE(p.x - size->width / 2, 0);
                 EXPECT_LE(p.x + size->width / 2, 1024);
-                EXPECT_GE(p.y - size->height / 2, 0);
-                EXPECT_LE(p.y + size->height / 2, 768);
+                // Clear of the object tray at the bottom and the HUD strip at the top.
+                EXPECT_GE(p.y - size->height / 2, 80);
+                EXPECT_LE(p.y + size->height / 2, 712);
             }
         }
 }

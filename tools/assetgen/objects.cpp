@@ -310,8 +310,9 @@ int objectPictureSize(int caseNo, int levelNo, int index) {
     for (int j = 0; j < 10; ++j)
         if (j != index) nearest = std::min(nearest, std::hypot(x - pos[j][0], y - pos[j][1]));
     float size = std::clamp(nearest * 0.9f, 44.0f, 64.0f);
-    // Whole inside the screen.
-    const float edge = 2 * std::min({x - 1, 1023 - x, y - 1, 767 - y});
+    // Whole inside the screen, and clear of the object tray along the bottom (up to y 80) and the
+    // HUD strip along the top (from y 712).
+    const float edge = 2 * std::min({x - 1, 1023 - x, y - 82, 711 - y});
     size = std::min(size, edge);
     int s = static_cast<int>(size) & ~1;
     return std::max(s, 2);
