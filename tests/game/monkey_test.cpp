@@ -162,11 +162,14 @@ class Monkey : public GameTest {
         std::vector<double> weights;
         for (const engine::Node* n : nodes) {
             const std::string& name = n->name();
-            bool wanted = false;
-            for (const char* prefix : {"objects[", "pieces[", "caseButtons[", "levelPictures[",
-                                       "arrestButtons[", "skipButton", "complete"})
-                wanted = wanted || name.rfind(prefix, 0) == 0;
-            weights.push_back(wanted ? 10 : 1);
+            double weight = 1;
+            for (const char* prefix :
+                 {"caseButtons[", "levelPictures[", "arrestButtons[", "skipButton", "complete"})
+                if (name.rfind(prefix, 0) == 0) weight = 10;
+            // A level has many other things on the screen: its objects and pieces stand out.
+            for (const char* prefix : {"objects[", "pieces["})
+                if (name.rfind(prefix, 0) == 0) weight = 40;
+            weights.push_back(weight);
         }
         std::discrete_distribution<size_t> which(weights.begin(), weights.end());
         return nodes[which(rng_)];
