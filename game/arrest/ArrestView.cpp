@@ -17,11 +17,12 @@ std::string indexed(const char* member, int i) {
 
 // Closing case n opens case n + 1 without undoing anything already reached: a case closed again
 // after replaying it must not send the next case back to its first level, nor move the case in
-// progress back; closing the last case leaves its own levels as they are.
+// progress back; closing the last case leaves its own levels as they are, and always records that
+// every case is closed.
 void recordClosedCase(int n) {
     auto& store = engine::Engine::get().settings();
     const int next = n + 1;
-    if (next > store.getInt("actionNo")) {
+    if (n == 10 || next > store.getInt("actionNo")) {
         actionNo = next;
         store.setInt("actionNo", next);
     }

@@ -474,7 +474,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"actionNo", 10}, {"Level10", 1}, {"subLevel10", 3}},
                 {{"actionNo", 11}},
                 11},
-        Closing{"Case10Again", 10, {{"actionNo", 11}, {"Level10", 1}, {"subLevel10", 4}}, {}, 11}),
+        Closing{"Case10Again", 10, {{"actionNo", 11}, {"Level10", 1}, {"subLevel10", 4}}, {}, 11},
+        // A store that holds a case beyond the last still ends with every case closed.
+        Closing{"Case10OverAStoreBeyondTheLastCase",
+                10,
+                {{"actionNo", 12}, {"Level10", 1}, {"subLevel10", 3}},
+                {{"actionNo", 11}},
+                11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrestTest, TheClosedCaseIsOnDiskWhenTheEndingShows) {
