@@ -402,7 +402,7 @@ TEST_F(RenderTest, MissingOrBrokenPictureIsAVisiblePlaceholderWarnedOnce) {
     }
 }
 
-TEST_F(RenderTest, LabelsUseRealFontMetricsAndRedrawOnlyChangedText) {
+TEST_F(RenderTest, LabelsUseRealFontMetricsAndShowTheirCurrentText) {
     if (!installFont()) GTEST_SKIP() << "no TrueType font on this machine";
     auto root = Layer::create();
     auto* label = root->addChild(Label::create("I", "fonts/test.ttf", 40));
@@ -432,6 +432,30 @@ TEST_F(RenderTest, LabelsUseRealFontMetricsAndRedrawOnlyChangedText) {
     int few = countLit();
     EXPECT_GT(few, 0);
     EXPECT_LT(few * 3, many);
+}
+
+TEST_F(RenderTest, TranslucentPictureThroughAStencilKeepsItsOpacity) {
+    writePicture("scene.png", 1024, 768, green);
+    auto root = Layer::create();
+    ClippingNode* clip = addLens(*root, {512, 384}, true);
+    static_cast<Sprite*>(clip->children().front())->setOpacity(128);
+    renderer->drawTree(*root);
+    EXPECT_TRUE(near(at(512, 384), {0, 128, 0, 255}));
+    EXPECT_TRUE(isBlack(at(512 + 95, 384)));
+}
+
+TEST_F(RenderTest, UnreadableFontDrawsNoTextAndSaysWhichFont) {
+    std::ofstream(dir / "fonts/test.ttf", std::ios::binary) << "not a font";
+    auto root = Layer::create();
+    root->addChild(Label::create("Hello", "fonts/test.ttf", 30))->setPosition(300, 300);
+    renderer->drawTree(*root);
+    renderer->drawTree(*root);
+    for (int x = 250; x < 350; x += 5)
+        EXPECT_TRUE(isBlack(at(x, 300)));
+    int aboutIt = 0;
+    for (const auto& w : warnings)
+        aboutIt += w.find("fonts/test.ttf") != std::string::npos;
+    EXPECT_EQ(aboutIt, 1);
 }
 
 TEST_F(RenderTest, MenuButtonShowsItsSelectedPictureWhileSelected) {
