@@ -144,6 +144,10 @@ void InputDispatcher::touchMove(int id, Vec2 p) {
     DispatchGuard guard(dispatching_);
     TouchPtr touch = tt->second;
     TouchState state = st->second;
+    // A move event moves one finger: the others stood still since the last event, so their
+    // previous locations are where they are (a pinch reads both fingers' movements).
+    for (auto& [otherId, other] : touches_)
+        if (otherId != id) other->previousLocation = other->location;
     touch->previousLocation = touch->location;
     touch->location = p;
     for (int lid : state.claimedBy) {

@@ -60,6 +60,10 @@ void PanZoomLayer::onEnter() {
         listener.onBegan = [this](const engine::TouchList& event) { onTouchesBegan(event); };
         listener.onMoved = [this](const engine::TouchList& event) { onTouchesMoved(event); };
         listener.onEnded = [this](const engine::TouchList& event) { onTouchesEnded(event); };
+        // The desktop cancels touches that are down when the window loses focus; a cancelled
+        // touch ends like a lifted one, so it cannot stay listed and turn every later drag into
+        // a pinch.
+        listener.onCancelled = [this](const engine::TouchList& event) { onTouchesEnded(event); };
         touchListener_ =
             engine::Engine::get().input().addMultiTouchListener(this, std::move(listener));
     }

@@ -193,3 +193,21 @@ TEST_F(InputTest, ATouchListenerMayKeepItsTouch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fingers move one event at a time: a finger that did not move in an event has its previous
+// location where it is, so two-finger gestures read each finger's own movement once.
+TEST_F(InputTest, AMoveOfOneFingerLeavesTheOthersStandingStill) {
+    input().touchDown(1, {0, 0});
+    input().touchDown(2, {100, 0});
+    input().touchMove(1, {10, 0});
+    input().touchMove(2, {120, 0});
+    input().touchMove(1, {20, 0});
+    const auto& touches = input().activeTouches();
+    EXPECT_EQ(touches.at(1)->previousLocation, Vec2(10, 0));
+    EXPECT_EQ(touches.at(2)->previousLocation, Vec2(120, 0));
+    EXPECT_EQ(touches.at(2)->location, Vec2(120, 0));
+}
+
+}  // namespace

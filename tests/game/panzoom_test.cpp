@@ -343,6 +343,15 @@ TEST_F(PanZoomTest, HoldingIgnoresTouchesAndKeepsALiftedTouchListed) {
     EXPECT_EQ(pz->touches.front()->id, 0);
 }
 
+TEST_F(PanZoomTest, ACancelledTouchIsForgottenSoLaterDragsStillPan) {
+    down(0, 300, 300);
+    eng().input().touchCancel(0);
+    EXPECT_TRUE(pz->touches.empty());
+    dragBy({300, 300}, {{-25, 0}});
+    EXPECT_EQ(pz->touches.size(), 1u);
+    EXPECT_EQ(pz->position(), Vec2(975, 384));
+}
+
 TEST_F(PanZoomTest, AGlideGoesOnWhileHolding) {
     dragBy({200, 400}, {{30, 0}, {30, 0}});
     up(0, 260, 400);
