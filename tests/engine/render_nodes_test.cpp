@@ -544,3 +544,37 @@ TEST(RenderOffscreen, BadSizesAreRefusedWithAMessage) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+// A window renderer on whatever video driver the run has (the dummy one in the test suite, where
+// no accelerated renderer exists and the software fallback draws into the window's framebuffer).
+TEST_F(RenderTest, WindowRendererDrawsStretchedAndReadsBack) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 512, 384, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    {
+        std::string error;
+        auto onWindow = Renderer::forWindow(window, false, &error);
+        ASSERT_TRUE(onWindow) << error;
+        EXPECT_EQ(onWindow->outputWidth(), 512);
+        EXPECT_EQ(onWindow->outputHeight(), 384);
+        writePicture("box.png", 100, 100, red);
+        auto root = Layer::create();
+        root->addChild(Sprite::create("box.png"))->setPosition(100, 668);  // 50..150, 618..718
+        onWindow->drawTree(*root);
+        // Half the design size: the box lands at 25..75 across, 25..75 down.
+        EXPECT_TRUE(near(onWindow->readPixel(50, 50), red));
+        EXPECT_TRUE(isBlack(onWindow->readPixel(80, 50)));
+        EXPECT_TRUE(isBlack(onWindow->readPixel(50, 80)));
+        Vec2 p = onWindow->outputToDesign({50, 50});
+        EXPECT_NEAR(p.x, 100, 1e-3);
+        EXPECT_NEAR(p.y, 668, 1e-3);
+        ASSERT_TRUE(onWindow->savePNG(dir / "window.png", &error)) << error;
+        SDL_Surface* back = IMG_Load((dir / "window.png").string().c_str());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->w, 512);
+        SDL_FreeSurface(back);
+        onWindow->present();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
