@@ -99,7 +99,9 @@ bool Settings::openFile(const fs::path& file) {
 
 bool Settings::load() {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK)
+    // The full check, not the quick one: a key index that no longer matches its rows still
+    // reads, but every later write fails, and the player's progress would stop being saved.
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     bool healthy = sqlite3_step(stmt) == SQLITE_ROW &&
                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a bounded time on its
+# Builds the libFuzzer targets (particle files, script lines, store files) with clang into build-fuzz/ and runs each for a bounded time on its
 # seed corpus (fuzz/corpus/<target>/). New inputs found go to build-fuzz/corpus/<target>/; a crash
 # leaves its input in build-fuzz/ and fails the script.
 # Usage: scripts/fuzz.sh [SECONDS]   (time per target; default 60, or $CASEFILE_FUZZ_SECONDS)
@@ -15,22 +15,25 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCASEFILE_FUZZ=ON -DCASEFILE_TESTS=OFF -DCASEFILE_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel --target fuzz_particles fuzz_script
+cmake --build "$build" --parallel --target fuzz_particles fuzz_script fuzz_store
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-for target in particles script; do
+for target in particles script store; do
   seeds="$root/fuzz/corpus/$target"
   found="$build/corpus/$target"
   log="$build/fuzz-$target.log"
   mkdir -p "$found"
   rm -f "$build"/failing-"$target"-*
   echo "fuzz: $target for ${seconds}s"
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$build/failing-$target-")
+  [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
+  # Store files are whole database pages; the text inputs stay short.
+  if [ "$target" = store ]; then options+=(-max_len=16384); else options+=(-max_len=4096); fi
   code=0
-  (cd "$build" && "./fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -max_len=4096 -dict="$root/fuzz/$target.dict" -print_final_stats=1 -artifact_prefix="$build/failing-$target-" \
-     "$found" "$seeds") >"$log" 2>&1 || code=$?
+  (cd "$build" && "./fuzz/fuzz_$target" "${options[@]}" "$found" "$seeds") >"$log" 2>&1 || code=$?
   grep -E "^stat::(number_of_executed_units|peak_rss_mb|new_units_added)" "$log" | sed "s/^/fuzz: $target /" || true
   if [ "$code" -ne 0 ]; then
     echo "fuzz: $target failed (status $code); input kept as $(ls "$build"/failing-"$target"-* 2>/dev/null | tr '\n' ' ')" >&2

@@ -322,4 +322,26 @@ TEST(BadInput, FuzzCorpusScriptLinesParseOrFailWithAMessage) {
     }
 }
 
+TEST(BadInput, FuzzCorpusStoreFilesOpenAndKeepWhatIsSavedAfter) {
+    ASSERT_TRUE(fs::is_directory(corpus("store"))) << corpus("store");
+    for (const auto& entry : fs::directory_iterator(corpus("store"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        e2e::TempDir data;
+        fs::copy_file(entry.path(), data / "casefile.sqlite");
+        {
+            auto store = engine::Settings::open(data / "casefile.sqlite");
+            ASSERT_FALSE(store->file().empty()) << store->notice();
+            store->setInt("Level3", 1);
+            EXPECT_TRUE(store->flush()) << "a store the game was handed cannot save";
+        }
+        auto again = engine::Settings::open(data / "casefile.sqlite");
+        EXPECT_TRUE(again->notice().empty()) << again->notice();
+        EXPECT_EQ(again->getInt("Level3"), 1);
+        // A file that could not be used is kept aside with what it held (SQLite may have
+        // switched its journal mode on the way: the rows are what matters).
+        for (const fs::path& aside : corruptFilesIn(data.path()))
+            EXPECT_EQ(fs::file_size(aside), fs::file_size(entry.path())) << aside;
+    }
+}
+
 }  // namespace
