@@ -105,6 +105,8 @@ class SdlRenderer final : public Renderer {
             if (t.texture) SDL_DestroyTexture(t.texture);
         for (SDL_Texture* t : targets_)
             if (t) SDL_DestroyTexture(t);
+        for (SDL_Texture* t : backdrops_)
+            if (t) SDL_DestroyTexture(t);
         if (dot_) SDL_DestroyTexture(dot_);
         SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -188,10 +190,11 @@ class SdlRenderer final : public Renderer {
             h = surface_ ? surface_->h : 1;
         }
         if (w != width_ || h != height_) {
-            for (SDL_Texture*& t : targets_) {
-                if (t) SDL_DestroyTexture(t);
-                t = nullptr;
-            }
+            for (auto* list : {&targets_, &backdrops_})
+                for (SDL_Texture*& t : *list) {
+                    if (t) SDL_DestroyTexture(t);
+                    t = nullptr;
+                }
         }
         width_ = w;
         height_ = h;
@@ -733,10 +736,30 @@ class SdlRenderer final : public Renderer {
                 told = true;
                 return nullptr;
             }
-            SDL_SetTextureBlendMode(targets_[depth], SDL_BLENDMODE_BLEND);
+            // What the children drew is premultiplied by their alpha. Where the renderer blends
+            // that (OpenGL, GLES) the target starts clear; where it cannot (the software
+            // renderer) the target starts as a copy of what lies under it and replaces it.
+            SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            premultiplied_ = SDL_SetTextureBlendMode(targets_[depth], premultiplied) == 0;
+            if (!premultiplied_) SDL_SetTextureBlendMode(targets_[depth], SDL_BLENDMODE_NONE);
             setScaleMode(targets_[depth], SDL_ScaleModeNearest);
         }
         return targets_[depth];
+    }
+
+    // A copy of what is drawn under a clipping node, for renderers without premultiplied blending.
+    SDL_Texture* backdrop(size_t depth) {
+        if (backdrops_.size() <= depth) backdrops_.resize(depth + 1, nullptr);
+        if (!backdrops_[depth]) {
+            backdrops_[depth] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, width_, height_);
+            if (!backdrops_[depth]) return nullptr;
+            SDL_SetTextureBlendMode(backdrops_[depth], SDL_BLENDMODE_NONE);
+            setScaleMode(backdrops_[depth], SDL_ScaleModeNearest);
+        }
+        return backdrops_[depth];
     }
 
     // Back to the target one level up, with its clip rectangle.
@@ -858,24 +881,57 @@ class SdlRenderer final : public Renderer {
 
         SDL_Texture* t = target(depth_);
         if (!t) return;
+        SDL_Texture* under = nullptr;
+        if (!premultiplied_) {
+            under = backdrop(depth_);
+            const int pitch = region.w * 4;
+            backdropPixels_.resize(static_cast<size_t>(region.w) * static_cast<size_t>(region.h));
+            if (!under ||
+                SDL_RenderReadPixels(renderer_, &region, SDL_PIXELFORMAT_ARGB8888,
+                                     backdropPixels_.data(), pitch) != 0 ||
+                SDL_UpdateTexture(under, &region, backdropPixels_.data(), pitch) != 0) {
+                static bool told = false;
+                if (!told)
+                    logWarning(std::string("clipping not drawn (cannot copy the backdrop): ") +
+                               SDL_GetError());
+                told = true;
+                return;
+            }
+        }
         SDL_SetRenderTarget(renderer_, t);
         ++depth_;
         clips_.push_back(region);
         SDL_RenderSetClipRect(renderer_, &region);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderFillRect(renderer_, &region);
+        if (under) {
+            SDL_RenderCopy(renderer_, under, &region, &region);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderFillRect(renderer_, &region);
+        }
         drawChildren(clip, px);
+
+        Rect bounds(static_cast<float>(region.x), static_cast<float>(region.y),
+                    static_cast<float>(region.w), static_cast<float>(region.h));
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
         if (clip.isInverted()) {
-            // Punch the stencil out of what the children drew.
+            // The stencil shows what was under it: the backdrop put back, or a clear hole.
             vertices_.clear();
             indices_.clear();
-            for (size_t i = 0; i < shapes.used; ++i)
-                appendFan(shapes.list[i], {0, 0, 0, 0});
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_RenderGeometry(renderer_, nullptr, vertices_.data(),
-                               static_cast<int>(vertices_.size()), indices_.data(),
-                               static_cast<int>(indices_.size()));
+            if (under) {
+                for (size_t i = 0; i < shapes.used; ++i)
+                    appendMapped(shapes.list[i], bounds, 0, 0, w, h, {255, 255, 255, 255});
+                SDL_RenderGeometry(renderer_, under, vertices_.data(),
+                                   static_cast<int>(vertices_.size()), indices_.data(),
+                                   static_cast<int>(indices_.size()));
+            } else {
+                for (size_t i = 0; i < shapes.used; ++i)
+                    appendFan(shapes.list[i], {0, 0, 0, 0});
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_RenderGeometry(renderer_, nullptr, vertices_.data(),
+                                   static_cast<int>(vertices_.size()), indices_.data(),
+                                   static_cast<int>(indices_.size()));
+            }
         }
         clips_.pop_back();
         --depth_;
@@ -887,13 +943,10 @@ class SdlRenderer final : public Renderer {
             return;
         }
         // Draw what the children drew through the stencil's triangles.
-        Rect bounds(static_cast<float>(region.x), static_cast<float>(region.y),
-                    static_cast<float>(region.w), static_cast<float>(region.h));
         vertices_.clear();
         indices_.clear();
         for (size_t i = 0; i < shapes.used; ++i)
-            appendMapped(shapes.list[i], bounds, 0, 0, static_cast<float>(width_),
-                         static_cast<float>(height_), {255, 255, 255, 255});
+            appendMapped(shapes.list[i], bounds, 0, 0, w, h, {255, 255, 255, 255});
         if (vertices_.empty()) return;
         SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
@@ -908,7 +961,9 @@ class SdlRenderer final : public Renderer {
     std::unordered_map<std::string, Picture> pictures_;
     std::unordered_map<const Label*, LabelTexture> labels_;
     SDL_Texture* dot_ = nullptr;
-    std::vector<SDL_Texture*> targets_;
+    std::vector<SDL_Texture*> targets_, backdrops_;
+    std::vector<uint32_t> backdropPixels_;
+    bool premultiplied_ = false;
     std::vector<SDL_Rect> clips_;
     size_t depth_ = 0;
     std::deque<Polygons> stencils_;  // one per nesting level; a deque keeps references valid

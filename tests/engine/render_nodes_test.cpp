@@ -444,6 +444,24 @@ TEST_F(RenderTest, TranslucentPictureThroughAStencilKeepsItsOpacity) {
     EXPECT_TRUE(isBlack(at(512 + 95, 384)));
 }
 
+TEST_F(RenderTest, TranslucentChildrenOfAClippingNodeBlendOnceOverWhatIsUnder) {
+    auto root = Layer::create();
+    root->addChild(ColorLayer::create({0, 0, 255, 255}));
+    auto* clip = root->addChild(ClippingNode::create());
+    auto circle = DrawNode::create();
+    circle->drawSolidCircle({512, 384}, 90, 0, 64, {1, 1, 1, 1});
+    clip->setStencil(std::move(circle));
+    clip->addChild(ColorLayer::create({255, 255, 255, 128}));
+    const Color4B mixed{128, 128, 255, 255};
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "plain");
+        clip->setInverted(inverted);
+        renderer->drawTree(*root);
+        EXPECT_TRUE(near(at(512, 384), inverted ? blue : mixed));
+        EXPECT_TRUE(near(at(900, 100), inverted ? mixed : blue));
+    }
+}
+
 TEST_F(RenderTest, UnreadableFontDrawsNoTextAndSaysWhichFont) {
     std::ofstream(dir / "fonts/test.ttf", std::ios::binary) << "not a font";
     auto root = Layer::create();
