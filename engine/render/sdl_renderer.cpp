@@ -86,6 +86,7 @@ struct LabelTexture {
     unsigned revision = 0;
     std::string text, font;
     float size = 0;
+    float scale = 1;  // texture pixels per design unit
     unsigned long long lastUsed = 0;
 };
 
@@ -485,19 +486,24 @@ class SdlRenderer final : public Renderer {
     }
 
     // --- labels ---
+    // Text is rendered at the output's pixel density (in eighths), so that it stays sharp in a
+    // big window; it is drawn at its own proportions inside the label's box, placed by the anchor.
     void drawLabel(const Label& label, const Transform& px) {
         if (label.opacity() == 0 || label.text().empty()) return;
+        float density = design_.height > 0 ? static_cast<float>(height_) / design_.height : 1;
+        density = std::clamp(std::round(density * 8) / 8, 0.25f, 4.0f);
         LabelTexture& t = labels_[&label];
         t.lastUsed = frame_;
         if (t.revision != label.revision() || t.text != label.text() || t.font != label.font() ||
-            t.size != label.fontSize()) {
+            t.size != label.fontSize() || t.scale != density) {
             if (t.texture) SDL_DestroyTexture(t.texture);
             t.texture = nullptr;
             t.revision = label.revision();
             t.text = label.text();
             t.font = label.font();
             t.size = label.fontSize();
-            if (TTF_Font* font = render::openFont(label.font(), label.fontSize())) {
+            t.scale = density;
+            if (TTF_Font* font = render::openFont(label.font(), label.fontSize() * density)) {
                 // Drawn white once; the colour is applied when drawing.
                 SDL_Color white{255, 255, 255, 255};
                 SDL_Surface* s =
@@ -513,8 +519,16 @@ class SdlRenderer final : public Renderer {
         if (!t.texture) return;
         int w = 0, h = 0;
         SDL_QueryTexture(t.texture, nullptr, nullptr, &w, &h);
-        drawTexture(t.texture, w, h, false, px, label.contentSize(), label.color(),
-                    label.opacity());
+        Size natural{static_cast<float>(w) / t.scale, static_cast<float>(h) / t.scale};
+        Size box = label.contentSize();
+        Vec2 anchor = label.anchorPoint();
+        Transform at{1,
+                     0,
+                     0,
+                     1,
+                     (box.width - natural.width) * anchor.x,
+                     (box.height - natural.height) * anchor.y};
+        drawTexture(t.texture, w, h, false, px * at, natural, label.color(), label.opacity());
     }
 
     // --- progress timers ---

@@ -476,6 +476,47 @@ TEST_F(RenderTest, UnreadableFontDrawsNoTextAndSaysWhichFont) {
     EXPECT_EQ(aboutIt, 1);
 }
 
+TEST_F(RenderTest, LabelTextKeepsItsProportionsInsideItsBoxAtAnyOutputSize) {
+    if (!installFont()) GTEST_SKIP() << "no TrueType font on this machine";
+    // The lit columns of one row band, in output pixels.
+    auto litSpan = [&](int y0, int y1) {
+        int first = -1, last = -1;
+        for (int x = 0; x < renderer->outputWidth(); ++x)
+            for (int y = y0; y < y1; ++y)
+                if (renderer->readPixel(x, y).r > 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    int inkAtDesignSize = 0;
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << k << " output pixels per design unit");
+        makeRenderer(1024 * k, 768 * k);
+        auto root = Layer::create();
+        auto* label = root->addChild(Label::create("WWWW", "fonts/test.ttf", 40));
+        label->setPosition(512, 384);
+        float width = label->contentSize().width;
+        renderer->drawTree(*root);
+        auto [a, b] = litSpan(374 * k, 394 * k);
+        if (k == 1) {
+            inkAtDesignSize = b - a;
+            EXPECT_NEAR(b - a, width, 10) << "about as wide as measured";
+        } else {
+            EXPECT_NEAR(b - a, k * inkAtDesignSize, 2 * k) << "the same text, k times the pixels";
+        }
+        EXPECT_NEAR((a + b) / 2.0, 512 * k, 2 * k);
+
+        // A box wider than the text: the text keeps its width, centred by the anchor.
+        label->setContentSize({width * 3, label->contentSize().height});
+        renderer->drawTree(*root);
+        auto [c, d] = litSpan(374 * k, 394 * k);
+        EXPECT_NEAR(d - c, b - a, 1);
+        EXPECT_NEAR((c + d) / 2.0, 512 * k, 2 * k);
+    }
+}
+
 TEST_F(RenderTest, MenuButtonShowsItsSelectedPictureWhileSelected) {
     writePicture("n.png", 60, 60, red);
     writePicture("s.png", 60, 60, green);
