@@ -350,10 +350,10 @@ int Canvas::textWidth(const std::string& str, const std::string& font, int size)
 
 void Canvas::text(const std::string& str, float cx, float cy, const std::string& font, int size,
                   const RGBA& color, int outlineWidth, const RGBA& outline) {
-    auto put = [&](const TextImage& img, const RGBA& c, int shift) {
-        const int ox = static_cast<int>(std::lround(cx - img.w / 2.0f)) - shift;
-        const int oy = static_cast<int>(std::lround(cy - img.h / 2.0f)) - shift;
-        (void)shift;
+    // Both the text and its (larger) outline are centred on the same point.
+    auto put = [&](const TextImage& img, const RGBA& c) {
+        const int ox = static_cast<int>(std::lround(cx - img.w / 2.0f));
+        const int oy = static_cast<int>(std::lround(cy - img.h / 2.0f));
         for (int y = 0; y < img.h; ++y)
             for (int x = 0; x < img.w; ++x) {
                 const float a = img.alpha[static_cast<size_t>(y) * img.w + x];
@@ -362,10 +362,10 @@ void Canvas::text(const std::string& str, float cx, float cy, const std::string&
     };
     if (outlineWidth > 0) {
         const TextImage back = renderText(str, font, size, outlineWidth);
-        put(back, outline, 0);
+        put(back, outline);
     }
     const TextImage front = renderText(str, font, size, 0);
-    put(front, color, 0);
+    put(front, color);
 }
 
 void Canvas::textLeft(const std::string& str, float x, float cy, const std::string& font, int size,
