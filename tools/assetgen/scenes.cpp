@@ -213,6 +213,17 @@ void drawOutdoor(Canvas& c, const Place& p, Random& rng, int levelNo) {
             c.set(x, y, col);
     }
     if (p.sun) c.fill(circle(899, row(681), 70), hex(0xfff2b3, 0.9f));
+    // Clouds drifting over the sky.
+    for (int i = 0; i < 5; ++i) {
+        const float cx = rng.range(60, W - 60),
+                    cy = rng.range(80, std::max(90.0f, p.horizon - 180));
+        const float r = rng.range(22, 38);
+        const Shape cloud =
+            unite(unite(circle(cx, cy, r), circle(cx - r * 1.1f, cy + r * 0.35f, r * 0.75f)),
+                  unite(circle(cx + r * 1.1f, cy + r * 0.3f, r * 0.8f),
+                        roundRect(cx - r * 1.8f, cy + r * 0.2f, r * 3.6f, r * 0.85f, r * 0.4f)));
+        c.draw(cloud, hex(p.snow ? 0xdfe5ee : 0xffffff, 0.85f), ink().withAlpha(0.5f), 2.5f);
+    }
     if (p.skyline) {
         float x = 0;
         while (x < W) {
