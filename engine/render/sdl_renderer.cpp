@@ -406,7 +406,7 @@ class SdlRenderer final : public Renderer {
             pickScaleMode(tex, dst.w, dst.h, texW, texH);
             int flip = (b.x < a.x ? SDL_FLIP_HORIZONTAL : 0) | (b.y > a.y ? SDL_FLIP_VERTICAL : 0);
             if (flip == 0)
-                SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+                copyVisiblePart(tex, texW, texH, dst);
             else
                 SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr,
                                   static_cast<SDL_RendererFlip>(flip));
@@ -423,6 +423,27 @@ class SdlRenderer final : public Renderer {
         }
         static const int quad[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, tex, v, 4, quad, 6);
+    }
+
+    // Copies only the texels that land on the output: a stretched picture hanging over an edge
+    // would otherwise be stretched whole into a scratch surface by the software renderer.
+    void copyVisiblePart(SDL_Texture* tex, int texW, int texH, const SDL_FRect& dst) {
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        if (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= w && dst.y + dst.h <= h) {
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+            return;
+        }
+        if (dst.w <= 0 || dst.h <= 0 || texW <= 0 || texH <= 0) return;
+        const float kx = static_cast<float>(texW) / dst.w, ky = static_cast<float>(texH) / dst.h;
+        int x0 = std::max(0, static_cast<int>(std::floor(-dst.x * kx)));
+        int y0 = std::max(0, static_cast<int>(std::floor(-dst.y * ky)));
+        int x1 = std::min(texW, static_cast<int>(std::ceil((w - dst.x) * kx)));
+        int y1 = std::min(texH, static_cast<int>(std::ceil((h - dst.y) * ky)));
+        if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
+        SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+        SDL_FRect part{dst.x + static_cast<float>(x0) / kx, dst.y + static_cast<float>(y0) / ky,
+                       static_cast<float>(x1 - x0) / kx, static_cast<float>(y1 - y0) / ky};
+        SDL_RenderCopyF(renderer_, tex, &src, &part);
     }
 
     void fillRect(const Transform& px, Size size, Color4B c) {

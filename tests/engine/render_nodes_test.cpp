@@ -52,6 +52,29 @@ TEST_F(RenderTest, OpaqueSpriteFillsItsBoxAndNothingElse) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(RenderTest, StretchedSpriteOverTheEdgeShowsItsVisiblePartInPlace) {
+    // Left half red, right half blue, so that a shifted or squeezed copy shows.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    SDL_Rect left{0, 0, 20, 20}, right{20, 0, 20, 20};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "halves.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+    auto root = Layer::create();
+    auto* sprite = root->addChild(Sprite::create("halves.png"));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setScale(4);            // 160 x 80
+    sprite->setPosition(-60, 730);  // covers x -60..100 (red up to 20), y 730..810
+    renderer->drawTree(*root);
+    EXPECT_TRUE(near(at(2, 740), red));
+    EXPECT_TRUE(near(at(17, 760), red));
+    EXPECT_TRUE(near(at(23, 760), blue));
+    EXPECT_TRUE(near(at(97, 765), blue));
+    EXPECT_TRUE(isBlack(at(102, 760)));
+    EXPECT_TRUE(isBlack(at(50, 727)));
+}
+
 TEST_F(RenderTest, LaterZOrderAndLaterArrivalDrawOnTop) {
     writePicture("r.png", 50, 50, red);
     writePicture("g.png", 50, 50, green);
