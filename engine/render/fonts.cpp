@@ -36,7 +36,8 @@ class FontCache {
         auto& assets = Engine::get().assets();
         auto path = assets.findFont(name);
         if (!path) return nullptr;
-        int points = std::max(1, static_cast<int>(std::lround(size)));
+        int points =
+            std::isfinite(size) ? static_cast<int>(std::clamp(std::lround(size), 1L, 1000L)) : 1;
         auto key = std::make_pair(path->string(), points);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
@@ -88,7 +89,8 @@ Size measureText(const std::string& text, const std::string& fontName, float siz
             if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) w = 0;
         } else {
             // No font to ask: an average glyph is a little over half the size wide.
-            w = static_cast<int>(std::ceil(0.55f * size * characters(text, start, end)));
+            w = static_cast<int>(
+                std::clamp(std::ceil(0.55f * size * characters(text, start, end)), 0.0f, 1e8f));
         }
         widest = std::max(widest, w);
         ++lines;

@@ -44,6 +44,12 @@ uint8_t scaleAlpha(int a, int opacity) {
     return static_cast<uint8_t>((std::clamp(a, 0, 255) * std::clamp(opacity, 0, 255) + 127) / 255);
 }
 
+// A pixel coordinate as an int, whatever the float held (a huge scale, not a number).
+int pixelInt(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
+}
+
 // Changing a texture's sampling makes some renderers flush their batch: only when it differs.
 void setScaleMode(SDL_Texture* t, SDL_ScaleMode mode) {
     SDL_ScaleMode now;
@@ -435,10 +441,10 @@ class SdlRenderer final : public Renderer {
         }
         if (dst.w <= 0 || dst.h <= 0 || texW <= 0 || texH <= 0) return;
         const float kx = static_cast<float>(texW) / dst.w, ky = static_cast<float>(texH) / dst.h;
-        int x0 = std::max(0, static_cast<int>(std::floor(-dst.x * kx)));
-        int y0 = std::max(0, static_cast<int>(std::floor(-dst.y * ky)));
-        int x1 = std::min(texW, static_cast<int>(std::ceil((w - dst.x) * kx)));
-        int y1 = std::min(texH, static_cast<int>(std::ceil((h - dst.y) * ky)));
+        int x0 = std::max(0, pixelInt(std::floor(-dst.x * kx)));
+        int y0 = std::max(0, pixelInt(std::floor(-dst.y * ky)));
+        int x1 = std::min(texW, pixelInt(std::ceil((w - dst.x) * kx)));
+        int y1 = std::min(texH, pixelInt(std::ceil((h - dst.y) * ky)));
         if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
         SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
         SDL_FRect part{dst.x + static_cast<float>(x0) / kx, dst.y + static_cast<float>(y0) / ky,
@@ -897,10 +903,10 @@ class SdlRenderer final : public Renderer {
                     x1 = std::max(x1, p.x);
                     y1 = std::max(y1, p.y);
                 }
-            int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
-            int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
-            int ix1 = std::min(width_, static_cast<int>(std::ceil(x1)));
-            int iy1 = std::min(height_, static_cast<int>(std::ceil(y1)));
+            int ix0 = std::max(0, pixelInt(std::floor(x0)));
+            int iy0 = std::max(0, pixelInt(std::floor(y0)));
+            int ix1 = std::min(width_, pixelInt(std::ceil(x1)));
+            int iy1 = std::min(height_, pixelInt(std::ceil(y1)));
             if (ix1 <= ix0 || iy1 <= iy0) return;
             region = {ix0, iy0, ix1 - ix0, iy1 - iy0};
         }

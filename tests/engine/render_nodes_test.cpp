@@ -1,5 +1,6 @@
 // Pixels drawn by the software renderer for each kind of node.
 #include <fstream>
+#include <limits>
 
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
@@ -659,4 +660,43 @@ TEST_F(RenderTest, WindowRendererDrawsStretchedAndReadsBack) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Transforms no screen should have: nothing may crash, and nothing shows where it should not.
+TEST_F(RenderTest, DegenerateTransformsDoNotBreakDrawing) {
+    writePicture("box.png", 40, 40, red);
+    writePicture("scene.png", 1024, 768, green);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float scale;
+        Vec2 position;
+    } cases[] = {{0, {512, 384}}, {1e12f, {512, 384}}, {-1e12f, {10, 10}},
+                 {1, {nan, 300}}, {nan, {512, 384}},   {1, {1e30f, -1e30f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.position.x);
+        auto root = Layer::create();
+        root->addChild(Sprite::create("box.png"))->setScale(c.scale);
+        root->children().back()->setPosition(c.position);
+        auto* clip = root->addChild(ClippingNode::create());
+        auto circle = DrawNode::create();
+        circle->drawSolidCircle({0, 0}, 90, 0, 64, {1, 1, 1, 1});
+        clip->setStencil(std::move(circle))->setScale(c.scale);
+        clip->stencil()->setPosition(c.position);
+        clip->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
+        auto* timer = root->addChild(ProgressTimer::create("box.png"));
+        timer->setScale(c.scale);
+        timer->setPosition(c.position);
+        timer->setPercentage(60);
+        renderer->drawTree(*root);
+        if (c.scale == 0) {
+            // Nothing has any size: the lens shows nothing, the picture and the timer neither.
+            EXPECT_TRUE(isBlack(at(512, 384)));
+            EXPECT_TRUE(isBlack(at(1000, 740)));
+        }
+        clip->setInverted(true);
+        renderer->drawTree(*root);
+        if (c.scale == 0) {
+            EXPECT_TRUE(near(at(512, 384), green)) << "an empty stencil hides nothing inverted";
+        }
+    }
 }
