@@ -33,12 +33,17 @@ public:
     // Draws one node tree (tests and benchmarks).
     virtual void drawTree(const Node& root) = 0;
     virtual void present() = 0;
-    // Writes what was drawn last to a PNG file; false with a message on failure.
+    // Writes what was drawn last to a PNG file; false with a message on failure. On a window,
+    // call it before present(): what a window shows after presenting is the system's.
     virtual bool savePNG(const std::filesystem::path& file, std::string* error = nullptr) = 0;
-    // Reads one pixel of what was drawn last (output pixel coordinates, y down); RGBA.
+    // Reads one pixel of what was drawn last (output pixel coordinates, y down); RGBA, alpha
+    // always 255 inside the output, all zero outside it. On a window: before present().
     virtual Color4B readPixel(int x, int y) = 0;
 
-    // Output size in pixels, and the mapping of exact-fit scaling between output and design space.
+    // Output size in pixels (a window's drawable size, which on a high-density display is larger
+    // than its size in window points), and the exact-fit mapping between output and design space.
+    // Mouse and finger positions come in window points: map them with the free outputToDesign
+    // below and the window's size in points.
     virtual int outputWidth() const = 0;
     virtual int outputHeight() const = 0;
     // An output pixel point (y down) to a design point (y up).
