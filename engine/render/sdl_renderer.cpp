@@ -180,6 +180,7 @@ class SdlRenderer final : public Renderer {
         }
         Color4B c;
         SDL_GetRGBA(pixel, format, &c.r, &c.g, &c.b, &c.a);
+        c.a = 255;  // the output is opaque, whatever its buffer keeps in the alpha bits
         if (owned) SDL_FreeFormat(owned);
         return c;
     }
