@@ -140,7 +140,8 @@ TEST(CrashSafety, KilledAtRandomTheStoreHoldsOneWholeFlush) {
 
     const unsigned seed = envNumber("CASEFILE_CRASH_SEED", 20261223);
     const unsigned runs = envNumber("CASEFILE_CRASH_RUNS", 100);
-    std::cout << "crash: seed " << seed << " (CASEFILE_CRASH_SEED), " << runs << " kills\n";
+    std::cout << "crash: seed " << seed << " (CASEFILE_CRASH_SEED), " << runs << " kills"
+              << std::endl;
     std::mt19937 rng(seed);
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(runTime) * 11 / 10;
     std::uniform_int_distribution<long long> when(0, std::max<long long>(longest.count(), 1000));

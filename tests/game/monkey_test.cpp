@@ -297,7 +297,8 @@ class Monkey : public GameTest {
 
 TEST_F(Monkey, RandomPlayNeverCrashesNorGetsStuck) {
     const long frames = envLong("CASEFILE_MONKEY_FRAMES", kDefaultFrames);
-    std::cout << "monkey: seed " << seed_ << " (CASEFILE_MONKEY_SEED), " << frames << " frames\n";
+    std::cout << "monkey: seed " << seed_ << " (CASEFILE_MONKEY_SEED), " << frames << " frames"
+              << std::endl;
     launchWithProgress();
 
     constexpr long kCheckEvery = 20000;
