@@ -18,15 +18,14 @@ class ScreenStack;
 class Assets;
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     // A renderer for a window (vsync when `vsync`); nothing when it cannot be made.
     static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync,
                                                std::string* error = nullptr);
     // A software renderer drawing into a surface of the given pixel size (no display needed).
-    static std::unique_ptr<Renderer> offscreen(int width, int height,
-                                               std::string* error = nullptr);
+    static std::unique_ptr<Renderer> offscreen(int width, int height, std::string* error = nullptr);
 
     // Draws the screen stack's visible state (top screen, or the fade) stretched to the output.
     virtual void drawFrame(const ScreenStack& screens) = 0;
@@ -58,7 +57,7 @@ public:
     // is measured the same way for the whole run.
     static void installTextMetrics();
 
-protected:
+  protected:
     Size design_{1024, 768};
 };
 
