@@ -711,7 +711,8 @@ class SdlRenderer final : public Renderer {
     // A band of the given width (node units) centred on each edge.
     void appendBorder(const std::vector<Vec2>& pts, float width, const Transform& px, Color4B c) {
         if (c.a == 0) return;
-        std::vector<Vec2> band(4);
+        std::vector<Vec2>& band = bandPoints_;
+        band.resize(4);
         for (size_t i = 0; i < pts.size(); ++i) {
             Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
             Vec2 d = b - a;
@@ -1014,7 +1015,7 @@ class SdlRenderer final : public Renderer {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<int> quadIndices_;
-    std::vector<Vec2> scratchPoints_, clipped_;
+    std::vector<Vec2> scratchPoints_, clipped_, bandPoints_;
 };
 
 void startImages() {
