@@ -1,5 +1,6 @@
 // The SDL_mixer back end on SDL's dummy audio driver: what plays, and what a bad file does.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,6 +130,20 @@ TEST_F(MixerAudioTest, MusicVolumeIsKeptWithinZeroToOne) {
         audio->setMusicVolume(c.set);
         EXPECT_FLOAT_EQ(audio->musicVolume(), c.want) << "set " << c.set;
     }
+}
+
+TEST_F(MixerAudioTest, SilencedMusicStaysSilentForTheNextTrackAndAfterAPause) {
+    audio->setMusicVolume(0);
+    audio->playMusic("tone.wav", true);
+    EXPECT_TRUE(audio->musicPlaying()) << "silenced by volume, not stopped";
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    audio->pauseMusic();
+    audio->resumeMusic();
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    audio->setMusicVolume(1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    audio->setMusicVolume(0.5f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
 }
 
 }  // namespace
