@@ -205,6 +205,28 @@ TEST(BadInput, BrokenParticleFilesShowNoParticlesAndTheLevelPlaysOn) {
     EXPECT_EQ(storeIn(data.path())[GameState::starKey(1, 1)], 3) << "the level could not be won";
 }
 
+TEST(BadInput, ParticleFilesWithAbsurdValuesAreDrawnWithoutTrouble) {
+    e2e::TempDir art, data, work;
+    // Valid files, but every number as far out as a double goes.
+    const std::string absurd =
+        "<plist><dict><key>maxParticles</key><integer>100000</integer>"
+        "<key>emissionRate</key><real>1e300</real><key>startParticleSize</key><real>1e300</real>"
+        "<key>speed</key><real>1e300</real><key>sourcePositionVariancex</key><real>1e300</real>"
+        "<key>gravityy</key><real>-1e300</real><key>rotationEnd</key><real>1e300</real>"
+        "<key>startColorRed</key><real>-1e300</real><key>particleLifespan</key><real>1e300</real>"
+        "</dict></plist>";
+    e2e::writeFile(art / "Bg_Light_Dot.plist", absurd);
+    e2e::writeFile(art / "Bg_YelloLight.plist", absurd);
+    const std::string shot = (work / "level.png").string();
+    const std::string script = road::launchToMap() + road::mapToCase1Levels() + road::openLevel(1) +
+                               road::wait(2) + "shot " + shot + "\n" + road::wait(1) + "shot " +
+                               shot + "\nstate\n";
+    auto r = runCasefile(headless(data.path(), {"--assets", art.path().string()}), script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_NE(r.out.find("\"scene\":\"PlayArea\""), std::string::npos) << r.out;
+}
+
 // --- script lines ---
 
 TEST(BadInput, AMalformedScriptLineStopsTheRunAndKeepsTheProgress) {
