@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -51,6 +52,14 @@ constexpr Vec2 kParked{11512, 11384};
 // Where found level-2 objects and their lens copies go.
 constexpr Vec2 kFoundObjectAway{100000000, 100000000};
 constexpr Vec2 kFoundCopyAway{10000000, 10000000};
+
+// One more for a progress counter; a stored value already at the largest integer stays there.
+int32_t oneMore(int32_t value, const std::string& key) {
+    if (value < std::numeric_limits<int32_t>::max()) return value + 1;
+    engine::logWarning("level screen: the stored " + key + " is already " + std::to_string(value) +
+                       ", the largest value it can hold; it stays there");
+    return value;
+}
 
 constexpr float kClockInterval = 1.0f;
 constexpr float kHintInterval = 0.1f;
@@ -621,11 +630,11 @@ void PlayArea::is_LevelComplite(float) {
         ++defaultLevel;
         store.setInt(GameState::defaultLevelKey(n), defaultLevel);
         store.flush();
-        ++currentLevel;
+        currentLevel = oneMore(currentLevel, GameState::currentLevelKey(n));
         store.setInt(GameState::currentLevelKey(n), currentLevel);
         store.flush();
     }
-    ++sub;
+    sub = oneMore(sub, GameState::subLevelKey(n));
     store.setInt(GameState::subLevelKey(n), sub);
     store.flush();
 }

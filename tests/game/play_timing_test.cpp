@@ -1,10 +1,12 @@
 // The level screen over time: hint recharge, the clock and game over, the level-complete panel
 // with its stars and stored progress, and the pause panel with the level's buttons.
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/particles.h"
 #include "play_fixture.h"
 
@@ -336,6 +338,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{3, 3, 3, 3, 4, 4, 4},    // the last level: all three done
                       ProgressCase{3, 4, 4, 4, 4, 4, 5},    // done cases stay at 4
                       ProgressCase{2, 1, 1, 3, 1, 1, 4}));  // ahead of the progress: no change
+
+// Stored values at the ends of the integer range: the largest stays where it is.
+INSTANTIATE_TEST_SUITE_P(
+    IntegerLimits, ProgressTest,
+    ::testing::Values(ProgressCase{1, 1, INT32_MAX, INT32_MAX, 2, INT32_MAX, INT32_MAX},
+                      ProgressCase{2, 2, INT32_MIN, INT32_MIN, 3, INT32_MIN + 1, INT32_MIN + 1}));
+
+TEST_F(PlayTimeTest, AProgressValueAtTheIntegerLimitIsReportedAndKept) {
+    std::vector<std::string> warnings;
+    engine::setWarningSink([&](const std::string& line) { warnings.push_back(line); });
+    GameState::subLevel(6) = INT32_MAX;
+    PlayArea* pa = open(6, 2);
+    completeWith(pa, 1, 30);
+    engine::setWarningSink({});
+    EXPECT_EQ(subLevel6, INT32_MAX);
+    EXPECT_EQ(store().getInt("subLevel6"), INT32_MAX);
+    int aboutIt = 0;
+    for (const auto& w : warnings)
+        if (w.find("subLevel6") != std::string::npos) ++aboutIt;
+    EXPECT_EQ(aboutIt, 1);
+}
 
 TEST_F(PlayTimeTest, CompletionPausesTheLevelAndDisablesTheHud) {
     PlayArea* pa = open(8, 3);
