@@ -1,10 +1,6 @@
 // Pixels drawn by the software renderer for each kind of node.
 #include <fstream>
 #include <limits>
-#include <optional>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
@@ -21,18 +17,6 @@ namespace {
 constexpr Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
     white{255, 255, 255, 255}, black{0, 0, 0, 255}, none{0, 0, 0, 0};
 }  // namespace
-
-// Pauses the leak checker of sanitized builds for the life of the object.
-struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() {
-        __lsan_disable();
-    }
-    ~LeakCheckPause() {
-        __lsan_enable();
-    }
-#endif
-};
 
 // Where a sprite lands for a position, anchor and scale: its colour fills exactly its box.
 TEST_F(RenderTest, OpaqueSpriteFillsItsBoxAndNothingElse) {
@@ -647,16 +631,12 @@ TEST(RenderOffscreen, BadSizesAreRefusedWithAMessage) {
 // A window renderer on whatever video driver the run has (the dummy one in the test suite, where
 // no accelerated renderer exists and the software fallback draws into the window's framebuffer).
 TEST_F(RenderTest, WindowRendererDrawsStretchedAndReadsBack) {
-    // Video start-up may load system graphics libraries that keep (and later unload with) memory
-    // of their own; the leak checker cannot tell that from ours, so it looks away while they load.
-    std::optional<LeakCheckPause> systemLibraries(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 512, 384, SDL_WINDOW_HIDDEN);
     ASSERT_TRUE(window) << SDL_GetError();
     {
         std::string error;
         auto onWindow = Renderer::forWindow(window, false, &error);
-        systemLibraries.reset();
         ASSERT_TRUE(onWindow) << error;
         EXPECT_EQ(onWindow->outputWidth(), 512);
         EXPECT_EQ(onWindow->outputHeight(), 384);
