@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "desktop/text.h"
-#include "engine/inspect.h"
 #include "engine/render/renderer.h"
+#include "engine/tree_json.h"
 #include "game/app/GameState.h"
 
 namespace desktop {

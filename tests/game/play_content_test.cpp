@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/inspect.h"
 #include "engine/particles.h"
+#include "engine/tree_json.h"
 #include "game/play/LevelContent.h"
 #include "play_fixture.h"
 

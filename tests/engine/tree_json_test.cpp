@@ -1,4 +1,4 @@
-#include "engine/inspect.h"
+#include "engine/tree_json.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "tests/engine/core_fixture.h"

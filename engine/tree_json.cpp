@@ -1,5 +1,5 @@
 // Node trees as JSON.
-#include "engine/inspect.h"
+#include "engine/tree_json.h"
 
 #include <cmath>
 #include <cstdio>
