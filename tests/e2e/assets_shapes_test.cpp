@@ -132,13 +132,13 @@ TEST(AssetShapes, EverySoundIsAReadableWaveLongEnoughForItsUse) {
                           {"the_last_crusade.wav", 8, 120}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wav;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV((kPack / c.file).string().c_str(), &spec, &buf, &len), nullptr)
+        ASSERT_NE(SDL_LoadWAV((kPack / c.file).string().c_str(), &wav, &buf, &len), nullptr)
             << SDL_GetError();
         const double seconds = static_cast<double>(len) /
-                               (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+                               (wav.freq * wav.channels * (SDL_AUDIO_BITSIZE(wav.format) / 8));
         SDL_FreeWAV(buf);
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
