@@ -27,34 +27,31 @@ struct DispatchGuard {
 
 }  // namespace
 
-int InputDispatcher::addTouchListener(Node* owner, TouchListener listener) {
+InputDispatcher::Entry& InputDispatcher::addEntry(Node* owner, Entry::Kind kind) {
     auto e = std::make_unique<Entry>();
     e->id = nextId_++;
     e->owner = owner;
-    e->kind = Entry::Kind::OneByOne;
-    e->touch = std::move(listener);
+    e->kind = kind;
     entries_.push_back(std::move(e));
-    return entries_.back()->id;
+    return *entries_.back();
+}
+
+int InputDispatcher::addTouchListener(Node* owner, TouchListener listener) {
+    Entry& e = addEntry(owner, Entry::Kind::OneByOne);
+    e.touch = std::move(listener);
+    return e.id;
 }
 
 int InputDispatcher::addMultiTouchListener(Node* owner, MultiTouchListener listener) {
-    auto e = std::make_unique<Entry>();
-    e->id = nextId_++;
-    e->owner = owner;
-    e->kind = Entry::Kind::AllAtOnce;
-    e->multi = std::move(listener);
-    entries_.push_back(std::move(e));
-    return entries_.back()->id;
+    Entry& e = addEntry(owner, Entry::Kind::AllAtOnce);
+    e.multi = std::move(listener);
+    return e.id;
 }
 
 int InputDispatcher::addKeyListener(Node* owner, KeyListener listener) {
-    auto e = std::make_unique<Entry>();
-    e->id = nextId_++;
-    e->owner = owner;
-    e->kind = Entry::Kind::Key;
-    e->key = std::move(listener);
-    entries_.push_back(std::move(e));
-    return entries_.back()->id;
+    Entry& e = addEntry(owner, Entry::Kind::Key);
+    e.key = std::move(listener);
+    return e.id;
 }
 
 void InputDispatcher::removeListener(int id) {

@@ -58,7 +58,7 @@ struct KeyListener {
 };
 
 class InputDispatcher {
-public:
+  public:
     // Each returns an id for removeListener. Listeners die with their owner node.
     int addTouchListener(Node* owner, TouchListener listener);
     int addMultiTouchListener(Node* owner, MultiTouchListener listener);
@@ -81,7 +81,7 @@ public:
     const std::map<int, TouchPtr>& activeTouches() const { return touches_; }
     void clear();
 
-private:
+  private:
     struct Entry {
         int id;
         Node* owner;
@@ -96,6 +96,7 @@ private:
         bool swallowed = false;
         bool ignored = false;  // began while input was blocked: ignored until it ends
     };
+    Entry& addEntry(Node* owner, Entry::Kind kind);
     std::vector<Entry*> listenersInOrder(Entry::Kind kind) const;
     Entry* find(int id) const;
     bool deliverable(const Entry& e) const;
