@@ -32,6 +32,7 @@
 #include "engine/label.h"
 #include "engine/particles.h"
 #include "engine/render/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "engine/sprite.h"
 
 namespace fs = std::filesystem;
@@ -281,13 +282,17 @@ void reportRate(benchmark::State& state, const BusyScreen& screen) {
 }
 
 void BM_FrameSoftware(benchmark::State& state) {
+    // Labels are measured with the real font metrics, as in the game.
+    engine::sdl::SdlRenderer::installTextMetrics();
+    BusyScreen screen;
     std::string error;
-    auto renderer = Renderer::offscreen(1024, 768, &error);
+    auto renderer = engine::sdl::SdlRenderer::offscreen(
+        1024, 768, screen.engine().assets(), screen.engine().renderConfig().designResolution,
+        &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
     }
-    BusyScreen screen;
     renderer->drawFrame(screen.screens());  // pictures loaded before timing
     for (auto _ : state) {
         screen.update();
@@ -316,15 +321,18 @@ void BM_FrameOpenGL(benchmark::State& state) {
         return;
     }
     {
+        engine::sdl::SdlRenderer::installTextMetrics();
+        BusyScreen screen;
         std::string error;
-        auto renderer = Renderer::forWindow(window, false, &error);
+        auto renderer = engine::sdl::SdlRenderer::forWindow(
+            window, false, screen.engine().assets(),
+            screen.engine().renderConfig().designResolution, &error);
         if (!renderer) {
             state.SkipWithError(error.c_str());
         } else {
             SDL_RendererInfo info;
             SDL_GetRendererInfo(renderer->sdlRenderer(), &info);
             state.SetLabel(info.name);
-            BusyScreen screen;
             renderer->drawFrame(screen.screens());
             renderer->present();
             for (auto _ : state) {

@@ -11,7 +11,7 @@
 #include "desktop/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/render/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
 
 #if __has_include("desktop/check_assets.h")
@@ -97,7 +97,7 @@ bool setUpEngine(engine::Engine& eng, const Options& options, const fs::path& da
     eng.assets().setDefaultFont(kDefaultFont);
     // Labels are measured with the real font metrics from the start, whether or not anything is
     // ever drawn, so node boxes do not depend on whether a shot was taken.
-    engine::Renderer::installTextMetrics();
+    engine::sdl::SdlRenderer::installTextMetrics();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "desktop/text.h"
 #include "engine/render/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "engine/tree_json.h"
 #include "game/app/GameState.h"
 
@@ -227,7 +228,10 @@ std::string stateJson(engine::Engine& eng) {
 ScriptRunner::ScriptRunner(engine::Engine& eng, engine::Application& app, std::ostream& out,
                            float step)
     : eng_(eng), app_(app), out_(out), step_(step) {
-    factory_ = [](std::string* error) { return engine::Renderer::offscreen(1024, 768, error); };
+    factory_ = [this](std::string* error) -> std::unique_ptr<engine::Renderer> {
+        return engine::sdl::SdlRenderer::offscreen(1024, 768, eng_.assets(),
+                                                   eng_.renderConfig().designResolution, error);
+    };
 }
 
 ScriptRunner::~ScriptRunner() = default;

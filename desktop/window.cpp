@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "desktop/desktop_host.h"
-#include "desktop/events.h"
 #include "desktop/program.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/mixer_audio.h"
-#include "engine/render/renderer.h"
+#include "engine/sdl/events.h"
+#include "engine/sdl/mixer_audio.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +132,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         auto eng = std::make_unique<engine::Engine>();
         if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
         std::string why;
-        if (auto mixer = engine::MixerAudio::open(eng->assets(), &why)) {
+        if (auto mixer = engine::sdl::MixerAudio::open(eng->assets(), &why)) {
             eng->setAudio(std::move(mixer));
         } else {
             info("warning: no sound (" + (why.empty() ? std::string("no audio device") : why) +
@@ -156,8 +156,8 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             ~WindowGuard() { SDL_DestroyWindow(w); }
         } windowGuard{window};
 
-        std::unique_ptr<engine::Renderer> renderer =
-            engine::Renderer::forWindow(window, true, &why);
+        std::unique_ptr<engine::sdl::SdlRenderer> renderer = engine::sdl::SdlRenderer::forWindow(
+            window, true, eng->assets(), eng->renderConfig().designResolution, &why);
         if (!renderer) {
             std::cerr << "casefile: cannot draw in the window (" << why
                       << "); use --headless to run without a window\n";
@@ -182,7 +182,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         app.applicationDidFinishLaunching();
         renderer->setDesignSize(eng->renderConfig().designResolution);
 
-        EventMapper events(eng->input(), eng->renderConfig().designResolution);
+        engine::sdl::EventMapper events(eng->input(), eng->renderConfig().designResolution);
         FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
         bool background = false;
         double last = pacer.now();
@@ -192,13 +192,13 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
             switch (events.handle(e, w, h)) {
-                case EventMapper::Result::Quit:
+                case engine::sdl::EventMapper::Result::Quit:
                     quit = true;
                     break;
-                case EventMapper::Result::ToggleFullscreen:
+                case engine::sdl::EventMapper::Result::ToggleFullscreen:
                     fullscreen.toggle();
                     break;
-                case EventMapper::Result::EnterBackground:
+                case engine::sdl::EventMapper::Result::EnterBackground:
                     if (!background) {
                         background = true;
                         events.cancelTouches();
@@ -206,7 +206,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                         app.applicationDidEnterBackground();
                     }
                     break;
-                case EventMapper::Result::ReturnToForeground:
+                case engine::sdl::EventMapper::Result::ReturnToForeground:
                     if (background && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
                         background = false;
                         events.setSuspended(false);
@@ -215,7 +215,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                         pacer.restart();
                     }
                     break;
-                case EventMapper::Result::None:
+                case engine::sdl::EventMapper::Result::None:
                     break;
             }
         };

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/render/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ Drawing& drawing() {
         Drawing made;
         made.engine = std::make_unique<engine::Engine>();
         std::string why;
-        made.renderer = engine::Renderer::offscreen(256, 192, &why);
+        made.renderer = engine::sdl::SdlRenderer::offscreen(
+            256, 192, made.engine->assets(), made.engine->renderConfig().designResolution, &why);
         if (!made.renderer)
             std::fprintf(stderr, "fuzz_particles: drawing left out: %s\n", why.c_str());
         return made;

@@ -14,7 +14,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCASEFILE_FUZZ=ON -DCASEFILE_TESTS=OFF -DCASEFILE_BENCH=OFF >/dev/null
+  -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" -DCASEFILE_FUZZ=ON -DCASEFILE_TESTS=OFF -DCASEFILE_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel --target fuzz_particles fuzz_script fuzz_store
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only the missing ones), then configures and builds.
 # Usage: scripts/setup.sh [--sanitize]   (build folder: build/, or build-asan/ with --sanitize)
+# CASEFILE_WERROR=ON in the environment turns every compiler warning into an error (CI does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -21,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build="$root/build"
-flags=()
+flags=(-DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags+=(-DCASEFILE_SANITIZE=ON -DCASEFILE_BENCH=OFF)

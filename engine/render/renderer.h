@@ -1,5 +1,5 @@
-// The only code that draws: the running screens on an SDL_Renderer, through OpenGL, GLES or the
-// software renderer (on a window or on an SDL_Surface for headless screenshots).
+// The drawing interface: the only way anything is drawn. The back ends (engine/sdl/) make
+// renderers for a window or for an offscreen surface.
 #pragma once
 
 #include <filesystem>
@@ -7,9 +7,6 @@
 #include <string>
 
 #include "engine/geometry.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
 
 namespace engine {
 
@@ -20,12 +17,6 @@ class Assets;
 class Renderer {
   public:
     virtual ~Renderer() = default;
-
-    // A renderer for a window (vsync when `vsync`); nothing when it cannot be made.
-    static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync,
-                                               std::string* error = nullptr);
-    // A software renderer drawing into a surface of the given pixel size (no display needed).
-    static std::unique_ptr<Renderer> offscreen(int width, int height, std::string* error = nullptr);
 
     // Draws the screen stack's visible state (top screen, or the fade) stretched to the output.
     virtual void drawFrame(const ScreenStack& screens) = 0;
@@ -49,13 +40,6 @@ class Renderer {
     Vec2 outputToDesign(Vec2 pixel) const;
     void setDesignSize(Size s) { design_ = s; }
     Size designSize() const { return design_; }
-
-    virtual SDL_Renderer* sdlRenderer() = 0;
-
-    // Labels are measured with the real font metrics while a renderer exists. A program that
-    // builds screens before (or without) making a renderer calls this first, so that every label
-    // is measured the same way for the whole run.
-    static void installTextMetrics();
 
   protected:
     Size design_{1024, 768};

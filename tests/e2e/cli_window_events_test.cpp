@@ -2,12 +2,12 @@
 // own, the back keys are key code 6, and the program keeps quit, fullscreen and background.
 #include <gtest/gtest.h>
 
-#include "desktop/events.h"
 #include "engine/engine.h"
+#include "engine/sdl/events.h"
 
 namespace {
 
-using desktop::EventMapper;
+using engine::sdl::EventMapper;
 using Result = EventMapper::Result;
 
 struct Seen {

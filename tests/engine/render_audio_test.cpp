@@ -13,9 +13,10 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "engine/mixer_audio.h"
+#include "engine/sdl/mixer_audio.h"
 
 using namespace engine;
+using engine::sdl::MixerAudio;
 
 namespace {
 

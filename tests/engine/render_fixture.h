@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 
 class RenderTest : public ::testing::Test {
   protected:
@@ -39,7 +40,8 @@ class RenderTest : public ::testing::Test {
     void makeRenderer(int w, int h) {
         renderer.reset();
         std::string error;
-        renderer = engine::Renderer::offscreen(w, h, &error);
+        renderer = engine::sdl::SdlRenderer::offscreen(w, h, eng.assets(),
+                                                       eng.renderConfig().designResolution, &error);
         ASSERT_TRUE(renderer) << error;
     }
 

@@ -623,7 +623,8 @@ TEST_F(RenderTest, ShotsAreWrittenAsPngAndBadPathsReported) {
 TEST(RenderOffscreen, BadSizesAreRefusedWithAMessage) {
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 10}}) {
         std::string error;
-        EXPECT_FALSE(Renderer::offscreen(w, h, &error));
+        Assets assets;
+        EXPECT_FALSE(engine::sdl::SdlRenderer::offscreen(w, h, assets, {1024, 768}, &error));
         EXPECT_FALSE(error.empty());
     }
 }
@@ -636,7 +637,8 @@ TEST_F(RenderTest, WindowRendererDrawsStretchedAndReadsBack) {
     ASSERT_TRUE(window) << SDL_GetError();
     {
         std::string error;
-        auto onWindow = Renderer::forWindow(window, false, &error);
+        auto onWindow =
+            engine::sdl::SdlRenderer::forWindow(window, false, eng.assets(), {1024, 768}, &error);
         ASSERT_TRUE(onWindow) << error;
         EXPECT_EQ(onWindow->outputWidth(), 512);
         EXPECT_EQ(onWindow->outputHeight(), 384);

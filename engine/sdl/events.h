@@ -4,14 +4,14 @@
 // handed back to the caller.
 #pragma once
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <map>
 
 #include "engine/geometry.h"
 #include "engine/input.h"
 
-namespace desktop {
+namespace engine::sdl {
 
 class EventMapper {
   public:
@@ -42,4 +42,4 @@ class EventMapper {
     int nextFingerTouch_ = 1;  // touch 0 is the mouse
 };
 
-}  // namespace desktop
+}  // namespace engine::sdl

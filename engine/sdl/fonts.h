@@ -8,7 +8,7 @@
 
 typedef struct _TTF_Font TTF_Font;
 
-namespace engine::render {
+namespace engine::sdl {
 
 // The font of that asset name at that size (the default font stands in for a missing one);
 // null, with one warning, when no font file can be opened.
@@ -20,4 +20,4 @@ Size measureText(const std::string& text, const std::string& font, float size);
 // True when the text needs the multi-line renderer.
 bool isMultiline(const std::string& text);
 
-}  // namespace engine::render
+}  // namespace engine::sdl

@@ -1,5 +1,7 @@
 // The renderer on SDL_Renderer: walks a node tree in drawing order and draws each kind of node,
 // stretched from the design area to the output (exact fit).
+#include "engine/sdl/sdl_renderer.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -11,21 +13,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
-#include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/progress_timer.h"
-#include "engine/render/fonts.h"
 #include "engine/render/geometry2d.h"
-#include "engine/render/renderer.h"
 #include "engine/screens.h"
+#include "engine/sdl/fonts.h"
 #include "engine/sprite.h"
 
-namespace engine {
+namespace engine::sdl {
 
 namespace {
 
@@ -96,16 +97,16 @@ struct LabelTexture {
     unsigned long long lastUsed = 0;
 };
 
-class SdlRenderer final : public Renderer {
+class SdlRendererImpl final : public SdlRenderer {
   public:
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
-        : renderer_(renderer), surface_(surface) {
-        if (Engine::exists()) design_ = Engine::get().renderConfig().designResolution;
-        if (++livingRenderers == 1) Label::setMeasurer(render::measureText);
+    SdlRendererImpl(SDL_Renderer* renderer, SDL_Surface* surface, Assets& assets, Size design)
+        : renderer_(renderer), surface_(surface), assets_(assets) {
+        design_ = design;
+        if (++livingRenderers == 1) Label::setMeasurer(measureText);
         updateOutputSize();
     }
 
-    ~SdlRenderer() override {
+    ~SdlRendererImpl() override {
         for (auto& [name, p] : pictures_)
             if (p.texture) SDL_DestroyTexture(p.texture);
         for (auto& [label, t] : labels_)
@@ -325,8 +326,7 @@ class SdlRenderer final : public Renderer {
 
     Picture load(const std::string& name) {
         Picture p;
-        if (!Engine::exists()) return placeholder(name);
-        auto& assets = Engine::get().assets();
+        auto& assets = assets_;
         auto path = assets.findPicture(name);
         if (!path) {
             assets.warnOnce("missing picture (shown as a placeholder)", name);
@@ -364,18 +364,16 @@ class SdlRenderer final : public Renderer {
                     s, &r,
                     odd ? SDL_MapRGB(s->format, 255, 0, 255) : SDL_MapRGB(s->format, 40, 40, 40));
             }
-        if (Engine::exists()) {
-            if (TTF_Font* font = render::openFont(Engine::get().assets().defaultFont(), 14)) {
-                SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(
-                    font, name.c_str(), SDL_Color{255, 255, 255, 255}, side - 8);
-                if (text) {
-                    SDL_Rect band{0, std::max(0, (side - text->h) / 2 - 2), side,
-                                  std::min(side, text->h + 4)};
-                    SDL_FillRect(s, &band, SDL_MapRGB(s->format, 0, 0, 0));
-                    SDL_Rect at{std::max(4, (side - text->w) / 2), band.y + 2, text->w, text->h};
-                    SDL_BlitSurface(text, nullptr, s, &at);
-                    SDL_FreeSurface(text);
-                }
+        if (TTF_Font* font = openFont(assets_.defaultFont(), 14)) {
+            SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(
+                font, name.c_str(), SDL_Color{255, 255, 255, 255}, side - 8);
+            if (text) {
+                SDL_Rect band{0, std::max(0, (side - text->h) / 2 - 2), side,
+                              std::min(side, text->h + 4)};
+                SDL_FillRect(s, &band, SDL_MapRGB(s->format, 0, 0, 0));
+                SDL_Rect at{std::max(4, (side - text->w) / 2), band.y + 2, text->w, text->h};
+                SDL_BlitSurface(text, nullptr, s, &at);
+                SDL_FreeSurface(text);
             }
         }
         p.texture = SDL_CreateTextureFromSurface(renderer_, s);
@@ -531,11 +529,11 @@ class SdlRenderer final : public Renderer {
             t.font = label.font();
             t.size = label.fontSize();
             t.scale = density;
-            if (TTF_Font* font = render::openFont(label.font(), label.fontSize() * density)) {
+            if (TTF_Font* font = openFont(label.font(), label.fontSize() * density)) {
                 // Drawn white once; the colour is applied when drawing.
                 SDL_Color white{255, 255, 255, 255};
                 SDL_Surface* s =
-                    render::isMultiline(t.text)
+                    isMultiline(t.text)
                         ? TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), white, 0)
                         : TTF_RenderUTF8_Blended(font, t.text.c_str(), white);
                 if (s) {
@@ -997,6 +995,7 @@ class SdlRenderer final : public Renderer {
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
+    Assets& assets_;
     int width_ = 0, height_ = 0;
     Transform toPixels_;
     unsigned long long frame_ = 0;
@@ -1027,7 +1026,8 @@ void startImages() {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, std::string* error) {
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, bool vsync, Assets& assets,
+                                                    Size design, std::string* error) {
     if (!window) {
         if (error) *error = "no window to draw in";
         return nullptr;
@@ -1043,10 +1043,11 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, st
         if (error) *error = std::string("cannot make a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(r, nullptr);
+    return std::make_unique<SdlRendererImpl>(r, nullptr, assets, design);
 }
 
-std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string* error) {
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, Assets& assets,
+                                                    Size design, std::string* error) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         if (error)
             *error = "bad output size " + std::to_string(width) + " x " + std::to_string(height);
@@ -1064,22 +1065,12 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, std::string
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(r, s);
+    return std::make_unique<SdlRendererImpl>(r, s, assets, design);
 }
 
-void Renderer::installTextMetrics() {
+void SdlRenderer::installTextMetrics() {
     metricsForGood = true;
-    Label::setMeasurer(render::measureText);
+    Label::setMeasurer(measureText);
 }
 
-Vec2 outputToDesign(Vec2 pixel, int outputWidth, int outputHeight, Size design) {
-    if (outputWidth <= 0 || outputHeight <= 0) return {0, 0};
-    return {pixel.x * design.width / static_cast<float>(outputWidth),
-            design.height - pixel.y * design.height / static_cast<float>(outputHeight)};
-}
-
-Vec2 Renderer::outputToDesign(Vec2 pixel) const {
-    return engine::outputToDesign(pixel, outputWidth(), outputHeight(), design_);
-}
-
-}  // namespace engine
+}  // namespace engine::sdl

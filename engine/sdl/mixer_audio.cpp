@@ -1,5 +1,5 @@
 // SDL_mixer back end: music streamed with Mix_Music, effects decoded once into chunks.
-#include "engine/mixer_audio.h"
+#include "engine/sdl/mixer_audio.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -9,7 +9,7 @@
 
 #include "engine/assets.h"
 
-namespace engine {
+namespace engine::sdl {
 
 namespace {
 constexpr int kChannels = 16;
@@ -131,4 +131,4 @@ int MixerAudio::effectsPlaying() const {
     return Mix_Playing(-1);
 }
 
-}  // namespace engine
+}  // namespace engine::sdl

@@ -1,8 +1,8 @@
-#include "desktop/events.h"
+#include "engine/sdl/events.h"
 
 #include "engine/render/renderer.h"
 
-namespace desktop {
+namespace engine::sdl {
 
 using engine::KeyCode;
 
@@ -169,4 +169,4 @@ EventMapper::Result EventMapper::handle(const SDL_Event& e, int w, int h) {
     }
 }
 
-}  // namespace desktop
+}  // namespace engine::sdl

@@ -8,8 +8,10 @@
 #include "engine/audio.h"
 
 namespace engine {
-
 class Assets;
+}
+
+namespace engine::sdl {
 
 class MixerAudio : public Audio {
   public:
@@ -44,4 +46,4 @@ class MixerAudio : public Audio {
     float volume_ = 1;
 };
 
-}  // namespace engine
+}  // namespace engine::sdl

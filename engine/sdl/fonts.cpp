@@ -1,5 +1,5 @@
 // Fonts and text metrics on SDL_ttf.
-#include "engine/render/fonts.h"
+#include "engine/sdl/fonts.h"
 
 #include <SDL2/SDL_ttf.h>
 
@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 
-namespace engine::render {
+namespace engine::sdl {
 
 namespace {
 
@@ -103,4 +103,4 @@ Size measureText(const std::string& text, const std::string& fontName, float siz
     return {static_cast<float>(widest), height};
 }
 
-}  // namespace engine::render
+}  // namespace engine::sdl

@@ -1,0 +1,29 @@
+# What every Casefile target shares: the warnings, -Werror when CASEFILE_WERROR is on (CI turns
+# it on), and the sanitizer flags when CASEFILE_SANITIZE is on.
+function(casefile_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CASEFILE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(CASEFILE_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# The SDL headers a library must never see. Their names resolve, for that library only, to a
+# header that stops the build with a message saying where SDL belongs.
+set(CASEFILE_SDL_HEADERS SDL.h SDL_image.h SDL_ttf.h SDL_mixer.h SDL_events.h SDL_render.h
+    SDL_video.h SDL_audio.h SDL_surface.h SDL_keycode.h SDL_rect.h SDL_stdinc.h)
+set(CASEFILE_NO_SDL_DIR ${CMAKE_BINARY_DIR}/no-sdl-include)
+foreach(header IN LISTS CASEFILE_SDL_HEADERS)
+  foreach(path ${header} SDL2/${header})
+    file(WRITE ${CASEFILE_NO_SDL_DIR}/${path}
+      "#error \"SDL is not for this library: only engine/sdl/, desktop/, web/ and tools/ include SDL headers\"\n")
+  endforeach()
+endforeach()
+
+function(casefile_forbid_sdl target)
+  target_include_directories(${target} BEFORE PRIVATE ${CASEFILE_NO_SDL_DIR})
+endfunction()

@@ -1,0 +1,38 @@
+// The renderer on SDL_Renderer: the running screens drawn through OpenGL, GLES or the software
+// renderer, on a window or on an SDL_Surface for headless screenshots.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/geometry.h"
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+class Assets;
+}
+
+namespace engine::sdl {
+
+class SdlRenderer : public Renderer {
+  public:
+    // A renderer for a window (vsync when `vsync`) drawing the design area `design` with the
+    // pictures and fonts of `assets`; nothing (and a message) when it cannot be made.
+    static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window, bool vsync, Assets& assets,
+                                                  Size design, std::string* error = nullptr);
+    // A software renderer drawing into a surface of the given pixel size (no display needed).
+    static std::unique_ptr<SdlRenderer> offscreen(int width, int height, Assets& assets,
+                                                  Size design, std::string* error = nullptr);
+
+    virtual SDL_Renderer* sdlRenderer() = 0;
+
+    // Labels are measured with the real font metrics while a renderer exists. A program that
+    // builds screens before (or without) making a renderer calls this first, so that every label
+    // is measured the same way for the whole run.
+    static void installTextMetrics();
+};
+
+}  // namespace engine::sdl
