@@ -1,25 +1,16 @@
 #include "desktop/desktop_host.h"
 
-#include "game/host/HostBridge.h"
+#include "game/tables/HostMethods.h"
 
 namespace desktop {
 
 namespace {
 
-struct HostMethod {
-    const char* name;
-    const char* signature;
-};
-const HostMethod kMethods[] = {{"openURL", kOpenUrlSignature},
-                               {"exitByBackKey", kVoidSignature},
-                               {"showBanner", kVoidSignature},
-                               {"hideBanner", kVoidSignature},
-                               {"Share", kShareSignature}};
-
 template <class Fn>
 void forEachMethod(engine::HostRegistry& registry, Fn make) {
-    for (const char* classPath : {HostBridge::kHostActivityClass, HostBridge::kActivityBaseClass})
-        for (const HostMethod& m : kMethods)
+    for (const char* classPath :
+         {host_methods::kHostActivityClass, host_methods::kActivityBaseClass})
+        for (const host_methods::HostMethod& m : host_methods::kMethods)
             registry.add(classPath, m.name, m.signature, make(std::string(m.name)));
 }
 

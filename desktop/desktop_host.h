@@ -12,12 +12,6 @@
 
 namespace desktop {
 
-inline constexpr const char* kOpenUrlSignature = "(Ljava/lang/String;)V";
-inline constexpr const char* kVoidSignature = "()V";
-inline constexpr const char* kShareSignature =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/"
-    "String;)V";
-
 struct DesktopHostActions {
     std::function<bool(const std::string& url)> openUrl;  // false when it could not be opened
     std::function<void()> quit;

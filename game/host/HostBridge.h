@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "game/tables/HostMethods.h"
+
 namespace HostBridge {
 
 // The host's two classes and the advertising unit handed over before each level.
-extern const char* const kHostActivityClass;
-extern const char* const kActivityBaseClass;
-extern const char* const kAdUnitId;
+using host_methods::kActivityBaseClass;
+using host_methods::kAdUnitId;
+using host_methods::kHostActivityClass;
 
 void openURL(const char* text);
 void ExitByBackKey();

@@ -11,26 +11,12 @@
 #include "game/screens/HelloWorld.h"
 #include "game/screens/Messagescreen.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/MapPlaces.h"
 
 namespace {
 
-// Marker positions in design units, relative to the case menu's origin.
-struct MarkerPlace {
-    float x, y;
-};
-constexpr MarkerPlace kHomePlace{-1446, -126};
-constexpr std::array<MarkerPlace, 10> kCasePlaces{{
-    {-1399, -300},
-    {-1213, -589},
-    {-926, -384},
-    {-622, -492},
-    {-673, -164},
-    {-264, -265},
-    {-321, -641},
-    {92, -497},
-    {263, -417},
-    {361, -167},
-}};
+using map_places::kCasePlaces;
+using map_places::kHomePlace;
 
 constexpr const char* kOpenMarker = "location1.png";
 constexpr const char* kSolvedMarker = "location2.png";
@@ -111,7 +97,7 @@ bool MapView::init() {
         button->setName("caseButtons[" + std::to_string(n - 1) + "]");
         button->setTag(n);
         button->setScale(scaleFactorX, scaleFactorY);
-        const MarkerPlace& place = kCasePlaces[n - 1];
+        const engine::Vec2& place = kCasePlaces[n - 1];
         button->setPosition(place.x * scaleFactorX, place.y * scaleFactorY);
     }
 

@@ -6,6 +6,7 @@
 #include "game/app/GameState.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
+#include "game/tables/MessageLines.h"
 
 namespace {
 
@@ -80,10 +81,7 @@ bool Messagescreen::init() {
     panelBackground = addChild(std::move(panel), 0, "panelBackground");
 
     if (Start_Msg == 1) {
-        struct Line {
-            float x, y;
-        };
-        const Line lines[5] = {{505, 508}, {506, 446}, {502, 384}, {503, 324}, {515, 267}};
+        const auto& lines = message_lines::kStartLines;
         for (size_t i = 0; i < startLines.size(); ++i)
             startLines[i] =
                 addLine("MSG_strt_" + std::to_string(i + 1) + ".png",
@@ -93,12 +91,7 @@ bool Messagescreen::init() {
     }
 
     if (End_Msg == 1) {
-        // The first two lines of the ending are shown whole at once.
-        struct Line {
-            float percentage, x, y;
-        };
-        const Line lines[7] = {{100, 506, 526}, {100, 508, 476}, {0, 512, 422}, {0, 504, 368},
-                               {0, 514, 319},   {0, 520, 269},   {0, 519, 219}};
+        const auto& lines = message_lines::kEndLines;
         for (size_t i = 0; i < endLines.size(); ++i)
             endLines[i] = addLine("MSG_end_" + std::to_string(i + 1) + ".png",
                                   "endLines[" + std::to_string(i) + "]", lines[i].percentage,

@@ -71,11 +71,11 @@ TEST_F(DesktopHost, ExitShareAndBanners) {
 TEST_F(DesktopHost, EveryMethodIsThereUnderBothClasses) {
     install("");
     for (const char* cls : {HostBridge::kHostActivityClass, HostBridge::kActivityBaseClass}) {
-        EXPECT_TRUE(eng_.host().has(cls, "openURL", desktop::kOpenUrlSignature));
-        EXPECT_TRUE(eng_.host().has(cls, "exitByBackKey", desktop::kVoidSignature));
-        EXPECT_TRUE(eng_.host().has(cls, "showBanner", desktop::kVoidSignature));
-        EXPECT_TRUE(eng_.host().has(cls, "hideBanner", desktop::kVoidSignature));
-        EXPECT_TRUE(eng_.host().has(cls, "Share", desktop::kShareSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "openURL", host_methods::kOpenUrlSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "exitByBackKey", host_methods::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "showBanner", host_methods::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "hideBanner", host_methods::kVoidSignature));
+        EXPECT_TRUE(eng_.host().has(cls, "Share", host_methods::kShareSignature));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/panzoom/PanZoomLayer.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Messagescreen.h"
+#include "game/tables/MapPlaces.h"
 #include "support/GameTest.h"
 
 namespace {
@@ -209,9 +210,10 @@ TEST_F(MapTest, MarkersFollowTheScaleFactors) {
     EXPECT_EQ(map->scaleFactorY, 2.0f);
     EXPECT_EQ(map->caseMenu->position(), Vec2(512, 384));
     // Relative to the map's centre: (512 + x * scaleFactorX, 384 + y * scaleFactorY).
-    EXPECT_EQ(map->caseButtons[0]->position(), Vec2(-1399 * 2, -300 * 2));
-    EXPECT_EQ(map->caseButtons[9]->position(), Vec2(361 * 2, -167 * 2));
-    EXPECT_EQ(map->homeButton->position(), Vec2(-1446 * 2, -126 * 2));
+    for (size_t n = 0; n < map_places::kCasePlaces.size(); ++n)
+        EXPECT_EQ(map->caseButtons[n]->position(), map_places::kCasePlaces[n] * 2)
+            << "case " << n + 1;
+    EXPECT_EQ(map->homeButton->position(), map_places::kHomePlace * 2);
     EXPECT_EQ(map->homeButton->scaleX(), 2.0f);
     EXPECT_EQ(map->caseButtons[4]->scaleY(), 2.0f);
     EXPECT_EQ(map->moreMenu->position(), Vec2(958 * 2, 60 * 2));

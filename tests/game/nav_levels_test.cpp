@@ -252,7 +252,8 @@ TEST_F(LevelsTest, TheHostHearsOfTheAdUnitBeforeTheLoadingScreenIsBuilt) {
     LevelScreen* screen = openSettled(1, 2);
     // The loading screen starts its siren when it is built: at the host call it must not have.
     std::string musicAtCall = "not called";
-    eng().host().add(HostBridge::kActivityBaseClass, "openURL", "(Ljava/lang/String;)V",
+    eng().host().add(host_methods::kOpenUrl.classPath, host_methods::kOpenUrl.name,
+                     host_methods::kOpenUrl.signature,
                      [&](const std::vector<std::string>&) { musicAtCall = audio().music(); });
     tapAt(levelCentre(screen, 2));
     EXPECT_EQ(musicAtCall, "");

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/app/GameState.h"
-#include "game/host/HostBridge.h"
+#include "game/tables/HostMethods.h"
 
 namespace {
 engine::Node* findIn(engine::Node* node, const std::string& name) {
@@ -23,14 +23,8 @@ void GameTest::SetUp() {
     engine_->setSettings(std::make_unique<engine::Settings>());
     engine_->assets().setFolders({CASEFILE_ASSET_PACK});
     engine_->assets().setDefaultFont("fonts/DejaVuSans.ttf");
-    using namespace HostBridge;
-    host_.install(engine_->host(), kActivityBaseClass, "openURL", "(Ljava/lang/String;)V");
-    host_.install(engine_->host(), kHostActivityClass, "exitByBackKey", "()V");
-    host_.install(engine_->host(), kHostActivityClass, "showBanner", "()V");
-    host_.install(engine_->host(), kHostActivityClass, "hideBanner", "()V");
-    host_.install(engine_->host(), kHostActivityClass, "Share",
-                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/"
-                  "lang/String;)V");
+    for (const host_methods::HostMethod& m : host_methods::kMethods)
+        host_.install(engine_->host(), m.classPath, m.name, m.signature);
     GameState::resetGlobals();
 }
 
@@ -44,11 +38,14 @@ void GameTest::run(std::unique_ptr<engine::Screen> screen) {
     frame();
 }
 
-void GameTest::frame() { eng().step(kFrame); }
+void GameTest::frame() {
+    eng().step(kFrame);
+}
 
 void GameTest::advance(float seconds) {
     int frames = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < frames; ++i) frame();
+    for (int i = 0; i < frames; ++i)
+        frame();
 }
 
 void GameTest::settle(float limit) {
@@ -65,14 +62,26 @@ void GameTest::tap(float x, float y) {
     frame();
 }
 
-void GameTest::down(int id, float x, float y) { eng().input().touchDown(id, {x, y}); }
-void GameTest::move(int id, float x, float y) { eng().input().touchMove(id, {x, y}); }
-void GameTest::up(int id, float x, float y) { eng().input().touchUp(id, {x, y}); }
-void GameTest::back() { eng().input().keyRelease(engine::KeyCode::Back); }
+void GameTest::down(int id, float x, float y) {
+    eng().input().touchDown(id, {x, y});
+}
+void GameTest::move(int id, float x, float y) {
+    eng().input().touchMove(id, {x, y});
+}
+void GameTest::up(int id, float x, float y) {
+    eng().input().touchUp(id, {x, y});
+}
+void GameTest::back() {
+    eng().input().keyRelease(engine::KeyCode::Back);
+}
 
-engine::Screen* GameTest::top() const { return engine_->screens().top(); }
+engine::Screen* GameTest::top() const {
+    return engine_->screens().top();
+}
 
-engine::Node* GameTest::find(const std::string& name) const { return findIn(top(), name); }
+engine::Node* GameTest::find(const std::string& name) const {
+    return findIn(top(), name);
+}
 
 std::string GameTest::topKind() const {
     auto* s = top();

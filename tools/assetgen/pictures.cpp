@@ -5,8 +5,8 @@
 #include <map>
 
 #include "tools/assetgen/art.h"
+#include "tools/assetgen/game_tables.h"
 #include "tools/assetgen/pack.h"
-#include "tools/assetgen/tables.h"
 
 namespace assetgen {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tools/assetgen/art.h"
-#include "tools/assetgen/tables.h"
+#include "tools/assetgen/game_tables.h"
 
 namespace assetgen {
 
