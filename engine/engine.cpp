@@ -63,6 +63,8 @@ void Engine::step(float dt) {
         logWarning("engine: frame of invalid length (taken as 0 s)");
         dt = 0;
     }
+    // Progress that could not be saved (a lock, a full disk) is tried again now and then.
+    settings_->retryPending();
     screens_.applyPending();
     input_.setRoot(screens_.top());
     input_.setBlocked(screens_.inTransition());

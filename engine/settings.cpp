@@ -2,14 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <set>
+#include <thread>
+
+#include <unistd.h>
 
 #include "engine/log.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -32,15 +38,159 @@ fs::path moveAside(const fs::path& file) {
         target += ".corrupt-" + timestamp() + "-" + std::to_string(i);
     }
     fs::rename(file, target, ec);
+    if (ec) return {};
     for (const char* suffix : {"-wal", "-shm"}) {
         fs::path side = file;
         side += suffix;
-        if (!fs::exists(side, ec)) continue;
+        if (!fs::is_regular_file(side, ec)) continue;
         fs::path sideTarget = target;
         sideTarget += suffix;
         fs::rename(side, sideTarget, ec);
     }
     return target;
+}
+
+int primary(int code) {
+    return code & 0xff;
+}
+
+bool isBusy(int code) {
+    return primary(code) == SQLITE_BUSY || primary(code) == SQLITE_LOCKED;
+}
+
+// The file is not a database of ours: only these move it aside.
+bool isDamage(int code) {
+    return primary(code) == SQLITE_NOTADB || primary(code) == SQLITE_CORRUPT;
+}
+
+// What the player is told is in the way, by SQLite's result code.
+std::string reasonFor(int code) {
+    switch (primary(code)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "it is locked by another program";
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "permission denied";
+        case SQLITE_READONLY:
+            return "it is read-only";
+        case SQLITE_CANTOPEN:
+            return "it cannot be opened";
+        case SQLITE_IOERR:
+            return "the disk reported an input/output error";
+        case SQLITE_CONSTRAINT:
+        case SQLITE_ERROR:
+        case SQLITE_MISMATCH:
+            return "it was made by a newer version of the game and refuses this version's writes";
+        default:
+            return "it cannot be used right now";
+    }
+}
+
+// A file name as an SQLite URI (for the read-only ways of opening it).
+std::string uriOf(const fs::path& file, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char ch : fs::absolute(file).string()) {
+        if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out + "?" + query;
+}
+
+// Runs one statement that returns at most one text value (a pragma); the result code.
+int queryText(sqlite3* db, const char* sql, std::string* value) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        if (value) *value = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        if (value) value->clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// The table's columns; false when they cannot be read.
+int columnsOf(sqlite3* db, std::set<std::string>* names) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (const unsigned char* name = sqlite3_column_text(stmt, 1))
+            names->insert(reinterpret_cast<const char*>(name));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// WAL journal, full sync and our table. Another copy may be doing the same at the same moment
+// on a fresh file: a lock it holds is waited out, and a table it made is taken as ours.
+int setUp(sqlite3* db) {
+    std::string mode;
+    int rc = queryText(db, "PRAGMA journal_mode", &mode);
+    if (rc == SQLITE_OK && mode != "wal") rc = queryText(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    std::string table;
+    if (rc == SQLITE_OK)
+        rc = queryText(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'",
+                       &table);
+    if (rc == SQLITE_OK && table.empty()) {
+        rc = sqlite3_exec(db,
+                          "BEGIN IMMEDIATE;"
+                          "CREATE TABLE IF NOT EXISTS settings("
+                          "  key TEXT PRIMARY KEY NOT NULL,"
+                          "  kind INTEGER NOT NULL,"
+                          "  value INTEGER NOT NULL);"
+                          "COMMIT;",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) return rc;
+    std::set<std::string> columns;
+    rc = columnsOf(db, &columns);
+    if (rc != SQLITE_OK) return rc;
+    // A table without our columns is not a store of ours (a newer one may add columns).
+    for (const char* needed : {"key", "kind", "value"})
+        if (!columns.count(needed)) return SQLITE_NOTADB;
+    return SQLITE_OK;
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement(sqlite3* db, const char* sql, int* rc) {
+        if (*rc == SQLITE_OK) *rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+};
+
+// Every row of the table.
+int readAll(sqlite3* db, std::map<std::string, Settings::Value>* out) {
+    int rc = SQLITE_OK;
+    Statement select(db, "SELECT key, kind, value FROM settings", &rc);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(select.stmt, 0);
+        if (!key) continue;
+        Settings::Value v;
+        v.isBool = sqlite3_column_int(select.stmt, 1) == 1;
+        v.value = sqlite3_column_int(select.stmt, 2);
+        (*out)[reinterpret_cast<const char*>(key)] = v;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 }  // namespace
@@ -58,70 +208,129 @@ void Settings::closeDb() {
 
 std::unique_ptr<Settings> Settings::open(const fs::path& file) {
     auto s = std::make_unique<Settings>();
+    s->file_ = file;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (s->openFile(file) && s->load()) return s;
 
-    // Not a store we can read: keep the file for inspection and start afresh.
-    s->closeDb();
-    s->values_.clear();
-    if (fs::exists(file, ec)) {
-        fs::path aside = moveAside(file);
-        s->notice_ = "the settings store " + file.string() +
-                     " could not be read; it was moved to " + aside.string() +
-                     " and a fresh store was started";
+    Outcome outcome = s->attach(kOpenWaitMs);
+    if (outcome == Outcome::Ok) outcome = s->load(s->db_);
+    if (outcome == Outcome::Damaged) {
+        // Not a store of ours: keep the file for inspection and start afresh.
+        s->closeDb();
+        s->values_.clear();
+        fs::path aside = fs::exists(file, ec) ? moveAside(file) : fs::path();
+        if (!aside.empty()) {
+            s->notice_ = "the settings store " + file.string() +
+                         " could not be read; it was moved to " + aside.string() +
+                         " and a fresh store was started";
+            outcome = s->attach(kOpenWaitMs);
+            if (outcome == Outcome::Ok) outcome = s->load(s->db_);
+        }
     }
-    if (s->openFile(file) && s->load()) return s;
+    if (outcome == Outcome::Ok) return s;
 
+    // Cannot be used now: read what can be read, write nothing, say so once (the notice).
     s->closeDb();
-    s->values_.clear();
-    s->file_.clear();
-    s->notice_ = "the settings store " + file.string() +
-                 " cannot be opened; progress is kept in memory only";
+    const int code = s->failCode_;
+    const std::string detail = s->failDetail_;
+    s->loadReadOnly();
+    s->reportProblem(code, detail, false);
+    if (!s->notice_.empty()) s->notice_ += "; ";
+    s->notice_ += s->problem_;
     return s;
 }
 
-bool Settings::openFile(const fs::path& file) {
-    file_ = file;
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(db_, 5000);
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS settings("
-        "  key TEXT PRIMARY KEY NOT NULL,"
-        "  kind INTEGER NOT NULL,"
-        "  value INTEGER NOT NULL);";
-    return sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) == SQLITE_OK;
+namespace {
+
+// SQLite makes the journal files with the store's permissions of the moment: while the store
+// was read-only they were made read-only, and would keep it unwritable after it was mended.
+void matchJournalPermissions(const fs::path& file) {
+    if (::access(file.c_str(), W_OK) != 0) return;
+    std::error_code ec;
+    const fs::perms mode = fs::status(file, ec).permissions();
+    if (ec) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file;
+        side += suffix;
+        if (fs::is_regular_file(side, ec) && ::access(side.c_str(), W_OK) != 0)
+            fs::permissions(side, mode, ec);
+    }
 }
 
-bool Settings::load() {
-    sqlite3_stmt* stmt = nullptr;
+}  // namespace
+
+Settings::Outcome Settings::attach(int waitMs) {
+    closeDb();
+    matchJournalPermissions(file_);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, waitMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+        while ((rc = setUp(db)) != SQLITE_OK && isBusy(rc) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // SQLite falls back to reading a file it may not write; that is not a store we can use.
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
+    }
+    if (rc != SQLITE_OK) {
+        failCode_ = rc;
+        failDetail_ = db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (rc == SQLITE_NOTADB) failDetail_ = "not a settings store of this game";
+        sqlite3_close(db);
+        return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
+    }
+    sqlite3_busy_timeout(db, kFlushWaitMs);
+    db_ = db;
+    return Outcome::Ok;
+}
+
+Settings::Outcome Settings::load(sqlite3* db) {
     // The full check, not the quick one: a key index that no longer matches its rows still
     // reads, but every later write fails, and the player's progress would stop being saved.
-    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    bool healthy = sqlite3_step(stmt) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
-    sqlite3_finalize(stmt);
-    if (!healthy) return false;
-
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM settings", -1, &stmt, nullptr) !=
-        SQLITE_OK)
-        return false;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(stmt, 0);
-        if (!key) continue;
-        Value v;
-        v.isBool = sqlite3_column_int(stmt, 1) == 1;
-        v.value = sqlite3_column_int(stmt, 2);
-        values_[reinterpret_cast<const char*>(key)] = v;
+    std::string verdict;
+    int rc = queryText(db, "PRAGMA integrity_check", &verdict);
+    if (rc == SQLITE_OK && verdict != "ok") {
+        failCode_ = SQLITE_CORRUPT;
+        failDetail_ = verdict;
+        return Outcome::Damaged;
     }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
+    std::map<std::string, Value> loaded;
+    if (rc == SQLITE_OK) rc = readAll(db, &loaded);
+    if (rc != SQLITE_OK) {
+        failCode_ = rc;
+        failDetail_ = sqlite3_errmsg(db);
+        return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
+    }
+    values_ = std::move(loaded);
+    return Outcome::Ok;
+}
+
+bool Settings::loadReadOnly() {
+    // Read-only first (sees the journal too), then the main file alone when even the journal's
+    // index cannot be opened.
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        std::string uri = uriOf(file_, query);
+        bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                  nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_busy_timeout(db, kFlushWaitMs);
+            ok = load(db) == Outcome::Ok;
+        }
+        sqlite3_close(db);
+        if (ok) return true;
+    }
+    return false;
+}
+
+void Settings::reportProblem(int code, const std::string& detail, bool tell) {
+    const bool repeated = !problem_.empty() && primary(code) == primary(reportedCode_);
+    reportedCode_ = code;
+    problem_ = "progress cannot be saved to " + file_.string() + " right now: " +
+               reasonFor(code) + " (" + detail +
+               "); the game goes on and saves it as soon as that is fixed";
+    if (tell && !repeated) logWarning(problem_);
 }
 
 int Settings::getInt(const std::string& key) const {
@@ -149,37 +358,82 @@ void Settings::setBool(const std::string& key, bool value) {
     if (observer_) observer_("set", key);
 }
 
+void Settings::setMergeRule(const std::string& key, MergeRule rule) {
+    rules_[key] = std::move(rule);
+}
+
 bool Settings::flush() {
     if (observer_) observer_("flush", "");
     if (dirty_.empty()) return true;
-    if (!db_) {
+    if (file_.empty()) {
         dirty_.clear();  // memory only
         return true;
     }
-    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_stmt* stmt = nullptr;
-    if (ok)
-        ok = sqlite3_prepare_v2(db_,
-                                "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-                                "ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3",
-                                -1, &stmt, nullptr) == SQLITE_OK;
-    for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
-        const Value& v = values_[it->first];
-        sqlite3_bind_text(stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, v.isBool ? 1 : 0);
-        sqlite3_bind_int(stmt, 3, v.value);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-    }
-    if (stmt) sqlite3_finalize(stmt);
-    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
-        std::string why = sqlite3_errmsg(db_);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        logWarning("could not save the settings store " + file_.string() + ": " + why);
+    return write(kFlushWaitMs);
+}
+
+void Settings::retryPending() {
+    if (dirty_.empty() || problem_.empty() || file_.empty()) return;
+    if (Clock::now() - lastTry_ < kRetryInterval) return;
+    write(0);
+}
+
+bool Settings::write(int waitMs) {
+    lastTry_ = Clock::now();
+    if (!db_ && attach(waitMs) != Outcome::Ok) {
+        reportProblem(failCode_, failDetail_);
         return false;
     }
+    sqlite3_busy_timeout(db_, waitMs);
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const bool began = rc == SQLITE_OK;
+    {
+        Statement select(db_, "SELECT value FROM settings WHERE key = ?1", &rc);
+        Statement update(db_, "UPDATE settings SET kind = ?2, value = ?3 WHERE key = ?1", &rc);
+        Statement insert(db_, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3)", &rc);
+        for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) {
+            const std::string& key = it->first;
+            const Value& mine = values_[key];
+            int value = mine.value;
+            if (auto rule = rules_.find(key); rule != rules_.end()) {
+                sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+                rc = sqlite3_step(select.stmt);
+                if (rc == SQLITE_ROW) value = rule->second(sqlite3_column_int(select.stmt, 0), value);
+                rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+                sqlite3_reset(select.stmt);
+            }
+            if (rc != SQLITE_OK) break;
+            // An update first: a newer version's table may lack the unique key an upsert needs.
+            for (sqlite3_stmt* stmt : {update.stmt, insert.stmt}) {
+                sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(stmt, 2, mine.isBool ? 1 : 0);
+                sqlite3_bind_int(stmt, 3, value);
+                rc = sqlite3_step(stmt);
+                sqlite3_reset(stmt);
+                rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+                if (rc != SQLITE_OK || sqlite3_changes(db_) > 0) break;
+            }
+        }
+    }
+    // What every copy has saved, read inside the same transaction.
+    std::map<std::string, Value> stored;
+    if (rc == SQLITE_OK) rc = readAll(db_, &stored);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db_);
+        if (began) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A lock passes by itself; anything else is looked at afresh on the next try (a
+        // connection opened while the file was read-only stays read-only).
+        if (!isBusy(rc)) closeDb();
+        reportProblem(rc, why);
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kFlushWaitMs);
+    values_ = std::move(stored);
     dirty_.clear();
+    if (!problem_.empty()) logWarning("progress saved to " + file_.string() + " again");
+    problem_.clear();
+    reportedCode_ = 0;
     return true;
 }
 

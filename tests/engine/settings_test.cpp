@@ -1,9 +1,16 @@
 #include "engine/settings.h"
 
+#include "engine/log.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using engine::Settings;
@@ -128,14 +135,95 @@ TEST_F(SettingsTest, InMemoryStoreWorksWithoutAFile) {
     EXPECT_EQ(s.getInt("x"), 4);
 }
 
-TEST_F(SettingsTest, UnwritableLocationFallsBackToMemoryWithANotice) {
+// A folder that cannot be made: the session still plays, its keys wait in memory, and it says
+// why they are not saved.
+TEST_F(SettingsTest, UnusableLocationKeepsKeysInMemoryWithANotice) {
     fs::create_directories(dir);
     std::ofstream(dir / "plainfile") << "x";
+    engine::setWarningSink([](const std::string&) {});
     auto s = Settings::open(dir / "plainfile" / "casefile.sqlite");
     EXPECT_FALSE(s->notice().empty());
     s->setInt("x", 1);
-    EXPECT_TRUE(s->flush());
+    EXPECT_FALSE(s->flush());
+    engine::setWarningSink(nullptr);
+    EXPECT_TRUE(s->hasUnsaved());
     EXPECT_EQ(s->getInt("x"), 1);
+    EXPECT_TRUE(fs::is_regular_file(dir / "plainfile"));
+}
+
+
+// A key with a merge rule never loses what another copy saved meanwhile, and a flush brings
+// this copy up to date with every key the others saved.
+TEST_F(SettingsTest, TwoCopiesMergeKeysThatOnlyRise) {
+    auto a = Settings::open(file);
+    auto b = Settings::open(file);
+    for (auto* s : {a.get(), b.get()})
+        s->setMergeRule("CASE1_1", Settings::keepHigher);
+    a->setInt("CASE1_1", 3);
+    a->setInt("fromA", 7);
+    ASSERT_TRUE(a->flush());
+    b->setInt("CASE1_1", 1);  // a stale copy finishing with one star
+    b->setInt("plain", 5);
+    ASSERT_TRUE(b->flush());
+    EXPECT_EQ(b->getInt("CASE1_1"), 3);
+    EXPECT_EQ(b->getInt("fromA"), 7);
+    auto c = Settings::open(file);
+    EXPECT_EQ(c->getInt("CASE1_1"), 3);
+    EXPECT_EQ(c->getInt("plain"), 5);
+    // Without a rule the last write holds.
+    a->setInt("plain", 2);
+    ASSERT_TRUE(a->flush());
+    EXPECT_EQ(Settings::open(file)->getInt("plain"), 2);
+}
+
+// Copies started at the same instant on a fresh folder: every one gets the file, none moves it
+// aside and none is left unable to save.
+TEST_F(SettingsTest, CopiesStartingTogetherOnAFreshFolderAllGetTheStore) {
+    constexpr int kRaces = 200, kCopies = 2;
+    int troubled = 0;
+    for (int race = 0; race < kRaces; ++race) {
+        fs::remove_all(dir);
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> copies;
+        for (int k = 0; k < kCopies; ++k) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                close(gate[1]);
+                char c;
+                if (read(gate[0], &c, 1) < 0) _exit(4);  // released together
+                engine::setWarningSink([](const std::string&) {});
+                auto s = Settings::open(file);
+                if (!s->notice().empty()) {
+                    std::fprintf(stderr, "copy %d: %s\n", k, s->notice().c_str());
+                    _exit(1);
+                }
+                s->setInt("copy" + std::to_string(k), 1);
+                // The other copy's commit may outlast a flush's short wait; the keys are kept
+                // and go out on a later try, as the frame loop would make it.
+                for (int attempt = 0; attempt < 100; ++attempt) {
+                    if (s->flush()) _exit(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                _exit(2);
+            }
+            copies.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]);  // both children see the end of the pipe at once
+        std::string statuses;
+        for (pid_t pid : copies) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            statuses += " " + std::to_string(status);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++troubled;
+        }
+        ASSERT_TRUE(asideFiles().empty()) << "race " << race << " moved the store aside";
+        auto s = Settings::open(file);
+        ASSERT_EQ(s->getInt("copy0") + s->getInt("copy1"), 2)
+            << "race " << race << ", exit statuses" << statuses;
+    }
+    EXPECT_EQ(troubled, 0);
 }
 
 }  // namespace
