@@ -141,7 +141,8 @@ int setUp(sqlite3* db) {
     std::string mode;
     int rc = queryText(db, "PRAGMA journal_mode", &mode);
     if (rc == SQLITE_OK && mode != "wal") rc = queryText(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     std::string table;
     if (rc == SQLITE_OK)
         rc = queryText(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'",
@@ -263,8 +264,8 @@ Settings::Outcome Settings::attach(int waitMs) {
     closeDb();
     matchJournalPermissions(file_);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, waitMs);
         const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
@@ -327,9 +328,8 @@ bool Settings::loadReadOnly() {
 void Settings::reportProblem(int code, const std::string& detail, bool tell) {
     const bool repeated = !problem_.empty() && primary(code) == primary(reportedCode_);
     reportedCode_ = code;
-    problem_ = "progress cannot be saved to " + file_.string() + " right now: " +
-               reasonFor(code) + " (" + detail +
-               "); the game goes on and saves it as soon as that is fixed";
+    problem_ = "progress cannot be saved to " + file_.string() + " right now: " + reasonFor(code) +
+               " (" + detail + "); the game goes on and saves it as soon as that is fixed";
     if (tell && !repeated) logWarning(problem_);
 }
 
@@ -398,7 +398,8 @@ bool Settings::write(int waitMs) {
             if (auto rule = rules_.find(key); rule != rules_.end()) {
                 sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
                 rc = sqlite3_step(select.stmt);
-                if (rc == SQLITE_ROW) value = rule->second(sqlite3_column_int(select.stmt, 0), value);
+                if (rc == SQLITE_ROW)
+                    value = rule->second(sqlite3_column_int(select.stmt, 0), value);
                 rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
                 sqlite3_reset(select.stmt);
             }

@@ -21,6 +21,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     config.frameInterval = 1.0f / 60.0f;
 
     auto& store = eng.settings();
+    GameState::registerProgressMerging();
     if (!store.getBool("isRunMoreThanOnce")) {
         store.setBool("isRunMoreThanOnce", true);
         GameState::seedProgressKeys();

@@ -1,5 +1,6 @@
 #include "game/app/GameState.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/engine.h"
@@ -105,10 +106,41 @@ void loadProgressKeys() {
         Level(n) = s.getInt(levelKey(n));
     for (int n = 1; n <= 10; ++n)
         subLevel(n) = s.getInt(subLevelKey(n));
+    bool mended = false;
     for (int n = 1; n <= 10; ++n) {
         CURRENT_LEVEL(n) = s.getInt(currentLevelKey(n));
         DEFAULT_LEVEL(n) = s.getInt(defaultLevelKey(n));
+        if (CURRENT_LEVEL(n) < DEFAULT_LEVEL(n)) {
+            CURRENT_LEVEL(n) = DEFAULT_LEVEL(n);
+            s.setInt(currentLevelKey(n), CURRENT_LEVEL(n));
+            mended = true;
+        }
     }
+    if (mended) s.flush();
+}
+
+void registerProgressMerging() {
+    auto& s = store();
+    const auto higher = engine::Settings::keepHigher;
+    auto unlocked = [](int stored, int mine) { return stored == 1 ? 1 : mine; };
+    s.setMergeRule("isRunMoreThanOnce", higher);
+    s.setMergeRule("actionNo", higher);
+    for (int n = 1; n <= 10; ++n) {
+        s.setMergeRule(levelKey(n), unlocked);
+        s.setMergeRule(subLevelKey(n), higher);
+        s.setMergeRule(currentLevelKey(n), higher);
+        s.setMergeRule(defaultLevelKey(n), higher);
+        for (int level = 1; level <= 3; ++level)
+            s.setMergeRule(starKey(n, level), higher);
+    }
+}
+
+void takeStoredProgress(int n) {
+    if (n < 1 || n > 10) return;
+    auto& s = store();
+    subLevel(n) = std::max(subLevel(n), s.getInt(subLevelKey(n)));
+    CURRENT_LEVEL(n) = std::max(CURRENT_LEVEL(n), s.getInt(currentLevelKey(n)));
+    DEFAULT_LEVEL(n) = std::max(DEFAULT_LEVEL(n), s.getInt(defaultLevelKey(n)));
 }
 
 void resetGlobals() {

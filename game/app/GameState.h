@@ -8,14 +8,14 @@
 
 class PanZoomLayer;
 
-extern int32_t isCaseNo;     // the case being played, 1..10
-extern int32_t isLevelNo;    // the level being played, 1..3
-extern int32_t MUSIC;        // 1 = sound on; never stored
-extern int32_t IS_playarea;  // non-zero: the loading screen leads to the level screen
-extern int32_t Is_Hint;      // hints left
-extern int32_t Start_Msg;    // 1: the next case message is a briefing
-extern int32_t End_Msg;      // 1: the next case message is an ending
-extern int32_t actionNo;     // newest case reached, 1..10, or 11 once case 10 is closed
+extern int32_t isCaseNo;       // the case being played, 1..10
+extern int32_t isLevelNo;      // the level being played, 1..3
+extern int32_t MUSIC;          // 1 = sound on; never stored
+extern int32_t IS_playarea;    // non-zero: the loading screen leads to the level screen
+extern int32_t Is_Hint;        // hints left
+extern int32_t Start_Msg;      // 1: the next case message is a briefing
+extern int32_t End_Msg;        // 1: the next case message is an ending
+extern int32_t actionNo;       // newest case reached, 1..10, or 11 once case 10 is closed
 extern PanZoomLayer* pzLayer;  // the pan-zoom layer of the case map built last
 
 extern int32_t Level1, Level2, Level3, Level4, Level5, Level6, Level7, Level8, Level9, Level10;
@@ -30,8 +30,16 @@ namespace GameState {
 
 // First launch: stores the initial progress values in their fixed order, then one flush.
 void seedProgressKeys();
-// Copies "Level"n, "subLevel"n, "CURRENT_LEVEL"n and "DEFAULT_LEVEL"n into their globals.
+// Copies "Level"n, "subLevel"n, "CURRENT_LEVEL"n and "DEFAULT_LEVEL"n into their globals. A
+// case whose "CURRENT_LEVEL" fell behind its "DEFAULT_LEVEL" (an older build stored them in two
+// steps and could be stopped between them) is brought level, and the mend stored.
 void loadProgressKeys();
+// Tells the store that every progress key only ever rises, so that two running copies never
+// undo each other's progress: a flush keeps the higher of the stored and the written value
+// ("Level"n: an unlocked case stays unlocked).
+void registerProgressMerging();
+// After a flush: the globals of case n take the stored values when another copy got further.
+void takeStoredProgress(int n);
 // Every global back to its initial value (a new launch; tests).
 void resetGlobals();
 

@@ -599,7 +599,6 @@ void PlayArea::is_LevelComplite(float) {
         steps.push_back(engine::scaleTo(0.5f, sx, sy));
         stars[k]->runAction(engine::sequence(std::move(steps)));
     }
-    star_save(earned);
 
     scoreTitleLabel =
         addChild(Label::create("Score : ", "fonts/arial.ttf", 30), 20, "scoreTitleLabel");
@@ -620,31 +619,38 @@ void PlayArea::is_LevelComplite(float) {
     completeNextMenu = addPanelButton("Next_txt.png", &PlayArea::LC_Next_Click, {512, 246},
                                       "completeNext", &completeNextButton);
 
-    // Progress of the case: the next level opens when this one was the newest.
+    // The star record and the case's progress go out in one flush, so a kill leaves either
+    // the old state or the new one, never the progress of a case half advanced.
+    recordStars(earned);
     auto& store = engine::Engine::get().settings();
     const int n = isCaseNo;
     int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
     int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
     int32_t& sub = GameState::subLevel(n);
+    // The next level opens when this one was the newest.
     if (defaultLevel == isLevelNo && defaultLevel <= 3) {
         ++defaultLevel;
         store.setInt(GameState::defaultLevelKey(n), defaultLevel);
-        store.flush();
         currentLevel = oneMore(currentLevel, GameState::currentLevelKey(n));
         store.setInt(GameState::currentLevelKey(n), currentLevel);
-        store.flush();
     }
     sub = oneMore(sub, GameState::subLevelKey(n));
     store.setInt(GameState::subLevelKey(n), sub);
     store.flush();
+    // Another running copy may have got further: play on from the better of the two.
+    GameState::takeStoredProgress(n);
 }
 
 void PlayArea::star_save(int starCount) {
+    if (recordStars(starCount)) engine::Engine::get().settings().flush();
+}
+
+bool PlayArea::recordStars(int starCount) {
     auto& store = engine::Engine::get().settings();
     const std::string key = GameState::starKey(isCaseNo, isLevelNo);
-    if (starCount < store.getInt(key)) return;
+    if (starCount < store.getInt(key)) return false;
     store.setInt(key, starCount);
-    store.flush();
+    return true;
 }
 
 void PlayArea::LC_Home_Click() {

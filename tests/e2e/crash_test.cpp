@@ -50,8 +50,8 @@ unsigned envNumber(const char* name, unsigned fallback) {
     return *end ? fallback : static_cast<unsigned>(n);
 }
 
-// From a fresh store: case 1, case 2, then case 1 again, every level completed (up to four
-// flushes each) and each case closed (one flush of its keys), so that kills land near flushes
+// From a fresh store: case 1, case 2, then case 1 again, every level completed (one flush
+// each) and each case closed (one flush of its keys), so that kills land near flushes
 // of every kind.
 std::string crashScript() {
     return road::launchToMap() + road::mapToCase1Levels() + road::playCase(1) +
@@ -127,7 +127,8 @@ TEST(CrashSafety, KilledAtRandomTheStoreHoldsOneWholeFlush) {
     e2e::writeFile(script, crashScript());
 
     const std::vector<Store> flushes = flushesOf(crashScript(), work / "reference");
-    ASSERT_GT(flushes.size(), 15u) << "the script did not complete levels and close cases";
+    // The seeding, nine level completions and three case closings: one flush each.
+    ASSERT_GT(flushes.size(), 12u) << "the script did not complete levels and close cases";
 
     // Uninterrupted, the program ends with the last flush, and tells how long a run takes.
     const auto t0 = std::chrono::steady_clock::now();

@@ -151,7 +151,6 @@ TEST_F(SettingsTest, UnusableLocationKeepsKeysInMemoryWithANotice) {
     EXPECT_TRUE(fs::is_regular_file(dir / "plainfile"));
 }
 
-
 // A key with a merge rule never loses what another copy saved meanwhile, and a flush brings
 // this copy up to date with every key the others saved.
 TEST_F(SettingsTest, TwoCopiesMergeKeysThatOnlyRise) {

@@ -70,8 +70,8 @@ std::string storedProgress(const fs::path& file) {
         bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                   nullptr) == SQLITE_OK;
         sqlite3_stmt* stmt = nullptr;
-        ok = ok && sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1,
-                                      &stmt, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &stmt,
+                                      nullptr) == SQLITE_OK;
         int rc = SQLITE_DONE;
         while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
             out += std::string(out.empty() ? "" : " ") +
@@ -223,8 +223,9 @@ TEST_F(SettingsTroubleTest, ExclusiveLockOfAnotherProgram) {
     Cause c{"an exclusive lock held by another program", true,
             [&](const fs::path& f) {
                 holder = std::make_unique<Holder>(
-                    f, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
-                       "UPDATE settings SET value = value WHERE key = 'actionNo';");
+                    f,
+                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                    "UPDATE settings SET value = value WHERE key = 'actionNo';");
             },
             [&](const fs::path&) { holder.reset(); }};
     show(c.name, runCause(c, dir));

@@ -72,6 +72,31 @@ TEST_F(GameStateTest, LaterLaunchesOnlyLoadTheStoredProgress) {
     EXPECT_EQ(actionNo, 1);
 }
 
+// An older build stored a completion in two flushes; stopped between them it left
+// CURRENT_LEVEL one behind DEFAULT_LEVEL, hiding that level's stars for good.
+TEST_F(GameStateTest, LaunchMendsACurrentLevelLeftBehindItsDefaultLevel) {
+    const struct {
+        int current, defaultLevel, currentAfter;
+    } cases[] = {{1, 2, 2}, {3, 4, 4}, {1, 4, 4}, {2, 2, 2}, {4, 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("CURRENT " + std::to_string(c.current) + ", DEFAULT " +
+                     std::to_string(c.defaultLevel));
+        store().setBool("isRunMoreThanOnce", true);
+        store().setInt("CURRENT_LEVEL3", c.current);
+        store().setInt("DEFAULT_LEVEL3", c.defaultLevel);
+        store().flush();
+        journal.clear();
+        watchStore();
+        GameState::loadProgressKeys();
+        EXPECT_EQ(CURRENT_LEVEL3, c.currentAfter);
+        EXPECT_EQ(DEFAULT_LEVEL3, c.defaultLevel);
+        EXPECT_EQ(store().getInt("CURRENT_LEVEL3"), c.currentAfter);
+        const std::vector<std::string> mended = {"CURRENT_LEVEL3", "flush"};
+        EXPECT_EQ(journal, c.current != c.currentAfter ? mended : std::vector<std::string>());
+        store().setObserver(nullptr);
+    }
+}
+
 TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
     GameApplication app;
     app.initRenderConfig(eng().renderConfig());

@@ -317,11 +317,12 @@ TEST_P(ProgressTest, CompletionAdvancesTheCaseAndStoresItAtOnce) {
     EXPECT_EQ(CURRENT_LEVEL5, p.currentAfter);
     EXPECT_EQ(subLevel5, p.subAfter);
     EXPECT_EQ(store().getInt("subLevel5"), p.subAfter);
-    std::vector<std::string> expected = {"CASE5_" + std::to_string(p.level), "flush"};
+    // Every key of the completion goes out in one flush: a kill cannot split them.
+    std::vector<std::string> expected = {"CASE5_" + std::to_string(p.level)};
     if (p.defaultAfter != p.defaultLevel) {
         EXPECT_EQ(store().getInt("DEFAULT_LEVEL5"), p.defaultAfter);
         EXPECT_EQ(store().getInt("CURRENT_LEVEL5"), p.currentAfter);
-        expected.insert(expected.end(), {"DEFAULT_LEVEL5", "flush", "CURRENT_LEVEL5", "flush"});
+        expected.insert(expected.end(), {"DEFAULT_LEVEL5", "CURRENT_LEVEL5"});
     } else {
         EXPECT_FALSE(store().has("DEFAULT_LEVEL5"));
         EXPECT_FALSE(store().has("CURRENT_LEVEL5"));
