@@ -18,7 +18,7 @@ namespace engine {
 class Node;
 
 class Action {
-public:
+  public:
     virtual ~Action() = default;
     // Called when the action begins on its target.
     virtual void start(Node* target);
@@ -34,7 +34,7 @@ public:
     virtual void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     bool done_ = false;
     bool stopped_ = false;
@@ -44,7 +44,7 @@ using ActionPtr = std::unique_ptr<Action>;
 
 // An action with a duration whose effect is a function of progress t in [0, 1].
 class IntervalAction : public Action {
-public:
+  public:
     explicit IntervalAction(float duration) : duration_(duration) {}
     void start(Node* target) override;
     float step(float dt) override;
@@ -52,7 +52,7 @@ public:
     // Applies the state at progress t (0 = start, 1 = end).
     virtual void update(float t) = 0;
 
-protected:
+  protected:
     float duration_;
     double elapsed_ = 0;
 };
@@ -97,7 +97,7 @@ float backOut(float t);
 
 // Runs every node's actions each frame; entries die with their node.
 class ActionRunner {
-public:
+  public:
     void add(Node* target, ActionPtr action);
     void removeAll(Node* target);
     int count(const Node* target) const;
@@ -105,7 +105,7 @@ public:
     void update(float dt);
     void clear();
 
-private:
+  private:
     struct Entry {
         Node* target;
         ActionPtr action;

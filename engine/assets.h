@@ -21,7 +21,7 @@ namespace engine {
 enum class AssetKind { Picture, Sound, Font, Particles, File };
 
 class Assets {
-public:
+  public:
     static constexpr Size placeholderSize{64, 64};
 
     void setFolders(std::vector<std::filesystem::path> folders);
@@ -48,7 +48,7 @@ public:
     void clearRequested() { requested_.clear(); }
     void clearCache();
 
-private:
+  private:
     std::optional<std::filesystem::path> findIn(const std::string& name) const;
     std::vector<std::filesystem::path> folders_;
     std::string defaultFont_ = "fonts/default.ttf";

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Music: one track at a time.
     virtual void playMusic(const std::string& file, bool loop) = 0;
@@ -25,7 +25,7 @@ public:
 
 // Plays nothing and remembers every call, for tests and headless runs.
 class RecordingAudio : public Audio {
-public:
+  public:
     struct Call {
         std::string op;  // "playMusic", "stopMusic", "pauseMusic", "resumeMusic", "volume",
                          // "playEffect", "stopAllEffects"
@@ -40,8 +40,7 @@ public:
     void resumeMusic() override;
     void setMusicVolume(float volume) override;
     float musicVolume() const override { return volume_; }
-    int playEffect(const std::string& file, bool loop, float pitch, float pan,
-                   float gain) override;
+    int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
 
     const std::vector<Call>& calls() const { return calls_; }
@@ -53,7 +52,7 @@ public:
     bool musicPlaying() const { return musicPlaying_; }
     bool musicPaused() const { return musicPaused_; }
 
-private:
+  private:
     std::vector<Call> calls_;
     std::string music_;
     bool musicPlaying_ = false, musicPaused_ = false;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class ClippingNode : public Node {
-public:
+  public:
     ClippingNode();
     static std::unique_ptr<ClippingNode> create();
 
@@ -29,7 +29,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     void installStencil(std::unique_ptr<Node> stencil);
     std::unique_ptr<Node> stencil_;
     bool inverted_ = false;

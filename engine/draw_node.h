@@ -8,7 +8,7 @@
 namespace engine {
 
 class DrawNode : public Node {
-public:
+  public:
     struct Polygon {
         std::vector<Vec2> points;  // convex, in order
         Color4F fill;
@@ -36,7 +36,7 @@ public:
     // True when the point (in this node's space) lies inside one of the shapes.
     bool containsLocalPoint(Vec2 p) const;
 
-private:
+  private:
     std::vector<Polygon> shapes_;
     float lineWidth_ = 1;
 };

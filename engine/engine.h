@@ -31,7 +31,7 @@ struct RenderConfig {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -67,7 +67,7 @@ public:
     double time() const { return time_; }
     unsigned long long frames() const { return frames_; }
 
-private:
+  private:
     // Declared before the screens so that nodes can unregister while the screens are destroyed.
     Scheduler scheduler_;
     ActionRunner actions_;
@@ -85,7 +85,7 @@ private:
 
 // The application a program runs: told when launching has finished and about the background.
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     // Before the renderer exists: set the buffer sizes and design resolution.
     virtual void initRenderConfig(RenderConfig& /*config*/) {}

@@ -11,7 +11,7 @@
 namespace engine {
 
 class HostRegistry {
-public:
+  public:
     using Method = std::function<void(const std::vector<std::string>& args)>;
     void add(const std::string& classPath, const std::string& method, const std::string& signature,
              Method fn);
@@ -22,14 +22,14 @@ public:
                     const std::string& signature, const std::vector<std::string>& args = {});
     void clear() { methods_.clear(); }
 
-private:
+  private:
     std::map<std::tuple<std::string, std::string, std::string>, Method> methods_;
 };
 
 // Registers a recording method for each (method, signature) under a class path and keeps the
 // calls, for tests and headless runs.
 class HostRecorder {
-public:
+  public:
     struct Call {
         std::string classPath, method;
         std::vector<std::string> args;
@@ -40,7 +40,7 @@ public:
     int count(const std::string& method) const;
     void clear() { calls_.clear(); }
 
-private:
+  private:
     std::vector<Call> calls_;
 };
 

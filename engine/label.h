@@ -8,7 +8,7 @@
 namespace engine {
 
 class Label : public Node {
-public:
+  public:
     Label(const std::string& text, const std::string& font, float size);
     static std::unique_ptr<Label> create(const std::string& text, const std::string& font,
                                          float size);
@@ -27,10 +27,11 @@ public:
     unsigned revision() const { return revision_; }
 
     // How text is measured (the renderer installs the real font metrics; the default estimates).
-    using Measurer = std::function<Size(const std::string& text, const std::string& font, float size)>;
+    using Measurer =
+        std::function<Size(const std::string& text, const std::string& font, float size)>;
     static void setMeasurer(Measurer m);
 
-private:
+  private:
     void remeasure();
     std::string text_, font_;
     float size_;

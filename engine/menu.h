@@ -9,7 +9,7 @@
 namespace engine {
 
 class MenuButton : public Node {
-public:
+  public:
     using Callback = std::function<void(MenuButton* sender)>;
     MenuButton(const std::string& normal, const std::string& selected, Callback callback);
     static std::unique_ptr<MenuButton> create(const std::string& normal,
@@ -34,7 +34,7 @@ public:
     // Runs the callback (as a release over the button does).
     void activate();
 
-private:
+  private:
     std::string normal_, selected_;
     Callback callback_;
     bool enabled_ = true;
@@ -43,7 +43,7 @@ private:
 
 // A menu's origin is its position: buttons are placed relative to it.
 class Menu : public Node {
-public:
+  public:
     Menu();
     static std::unique_ptr<Menu> create();
     // A menu holding one button at its origin.
@@ -55,7 +55,7 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
 
-private:
+  private:
     MenuButton* buttonAt(Vec2 world) const;
     bool enabled_ = true;
     MenuButton* tracked_ = nullptr;

@@ -30,7 +30,7 @@ enum class NodeType {
 };
 
 class Node {
-public:
+  public:
     Node();
     virtual ~Node();
     Node(const Node&) = delete;
@@ -61,7 +61,8 @@ public:
     Node* parent() const { return parent_; }
     Node* childByName(const std::string& name) const;
     Node* childByTag(int tag) const;
-    // Detaches a child and hands it back (the engine's screen stack uses this; the game parks nodes).
+    // Detaches a child and hands it back (the engine's screen stack uses this; the game parks
+    // nodes).
     std::unique_ptr<Node> detachChild(Node* child);
 
     int localZOrder() const { return z_; }
@@ -137,7 +138,8 @@ public:
     void stopAllActions();
     int numberOfRunningActions() const;
 
-    // --- pause: stops this node's own callbacks, actions and input listeners, not its children's ---
+    // --- pause: stops this node's own callbacks, actions and input listeners, not its children's
+    // ---
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
@@ -145,11 +147,11 @@ public:
     // True when this node and all its ancestors are visible.
     bool isVisibleInTree() const;
 
-protected:
+  protected:
     // Called after the content size or picture changed (for subclasses that cache geometry).
     virtual void contentChanged() {}
 
-private:
+  private:
     void attachChild(std::unique_ptr<Node> child, int z);
     void sortChildren() const;
 
@@ -174,7 +176,7 @@ private:
 
 // A full-screen container: anchor (0, 0), content size = the visible size.
 class Layer : public Node {
-public:
+  public:
     Layer();
     static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
     NodeType type() const override { return NodeType::Layer; }
@@ -183,7 +185,7 @@ public:
 
 // A layer filled with one colour (alpha included).
 class ColorLayer : public Layer {
-public:
+  public:
     explicit ColorLayer(Color4B color = {0, 0, 0, 0});
     static std::unique_ptr<ColorLayer> create(Color4B color);
     static std::unique_ptr<ColorLayer> create(Color4B color, Size size);
@@ -192,7 +194,7 @@ public:
     Color4B color() const { return color_; }
     void setColor(Color4B c) { color_ = c; }
 
-private:
+  private:
     Color4B color_;
 };
 

@@ -13,8 +13,8 @@
 //   gravityx, gravityy            constant acceleration (units/s^2; 0, 0)
 //   sourcePositionVariancex, sourcePositionVariancey    spread of the emission point (units; 0, 0)
 //   startParticleSize, startParticleSizeVariance        diameter at birth (units; 16, 0)
-//   finishParticleSize, finishParticleSizeVariance      diameter at death, -1 = as at birth (units; -1, 0)
-//   startColorRed/Green/Blue/Alpha, startColorVarianceRed/Green/Blue/Alpha    0..1 (1, 0)
+//   finishParticleSize, finishParticleSizeVariance      diameter at death, -1 = as at birth (units;
+//   -1, 0) startColorRed/Green/Blue/Alpha, startColorVarianceRed/Green/Blue/Alpha    0..1 (1, 0)
 //   finishColorRed/Green/Blue/Alpha, finishColorVarianceRed/Green/Blue/Alpha  0..1 (1, 0)
 //   rotationStart, rotationStartVariance, rotationEnd, rotationEndVariance    (degrees; 0)
 //   blendAdditive                 true = additive blending (bool; false); also true when
@@ -52,7 +52,7 @@ struct ParticleDefinition {
 
 // Parses a definition; on failure returns nothing and says why in `error`.
 std::optional<ParticleDefinition> parseParticleDefinition(const std::string& xml,
-                                                           std::string* error);
+                                                          std::string* error);
 
 struct Particle {
     Vec2 position;  // in the system's own space, relative to its origin
@@ -64,7 +64,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Node {
-public:
+  public:
     ParticleSystem();
     explicit ParticleSystem(const ParticleDefinition& def, const std::string& file = {});
     // Loads the named definition file through the asset resolver.
@@ -85,7 +85,7 @@ public:
     bool isEmitting() const { return emitting_; }
     void stopSystem() { emitting_ = false; }
 
-private:
+  private:
     void emitOne();
     ParticleDefinition def_;
     std::string file_;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Kind { Radial, Bar };
     explicit ProgressTimer(std::unique_ptr<Sprite> sprite);
     static std::unique_ptr<ProgressTimer> create(std::unique_ptr<Sprite> sprite);
@@ -28,7 +28,7 @@ public:
     void setPercentage(float p);
     const Sprite& sprite() const { return *sprite_; }
 
-private:
+  private:
     std::unique_ptr<Sprite> sprite_;
     Kind kind_ = Kind::Radial;
     Vec2 midpoint_{0.5f, 0.5f};

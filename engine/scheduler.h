@@ -16,7 +16,7 @@ namespace engine {
 class Node;
 
 class Scheduler {
-public:
+  public:
     // Calls owner->update(dt) every frame; lower priorities run first.
     void scheduleUpdate(Node* owner, int priority);
     void unscheduleUpdate(Node* owner);
@@ -31,7 +31,7 @@ public:
     void update(float dt);
     void clear();
 
-private:
+  private:
     struct Updater {
         Node* owner;
         int priority;

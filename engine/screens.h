@@ -17,7 +17,7 @@
 namespace engine {
 
 class Screen : public Node {
-public:
+  public:
     Screen();
     static std::unique_ptr<Screen> create() { return std::make_unique<Screen>(); }
     NodeType type() const override { return NodeType::Screen; }
@@ -25,7 +25,7 @@ public:
 };
 
 class ScreenStack {
-public:
+  public:
     ~ScreenStack();
     void runFirst(std::unique_ptr<Screen> screen);
     void replace(std::unique_ptr<Screen> screen);
@@ -49,7 +49,7 @@ public:
     void update(float dt);
     void clear();
 
-private:
+  private:
     enum class Op { RunFirst, Replace, Fade, Push, Pop };
     struct Request {
         Op op;

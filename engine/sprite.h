@@ -6,7 +6,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     Sprite() = default;
     explicit Sprite(const std::string& picture);
     static std::unique_ptr<Sprite> create(const std::string& picture);
@@ -23,7 +23,7 @@ public:
     Color3B color() const { return color_; }
     void setColor(Color3B c) { color_ = c; }
 
-private:
+  private:
     std::string picture_;
     Color3B color_ = colors::white;
 };

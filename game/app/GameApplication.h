@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 
 class GameApplication : public engine::Application {
-public:
+  public:
     void initRenderConfig(engine::RenderConfig& config) override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

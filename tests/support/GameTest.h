@@ -12,7 +12,7 @@
 #include "engine/host.h"
 
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override;
@@ -51,7 +51,7 @@ protected:
     engine::Node* find(const std::string& name) const;
     std::string topKind() const;
 
-private:
+  private:
     std::unique_ptr<engine::Engine> engine_;
     engine::RecordingAudio* audio_ = nullptr;
     engine::HostRecorder host_;
