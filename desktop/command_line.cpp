@@ -79,19 +79,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             target = true;
             return true;
         };
-        if (arg == "--fullscreen" || arg == "--headless" || arg == "--version" || arg == "--help") {
+        if (arg == "--fullscreen" || arg == "--headless" || arg == "--version" || arg == "--help" ||
+            arg == "--check") {
             bool& target = arg == "--fullscreen" ? o.fullscreen
                            : arg == "--headless" ? o.headless
                            : arg == "--version"  ? o.version
+                           : arg == "--check"    ? o.check
                                                  : o.help;
             if (!flag(target)) return fail(inQuotes(arg) + " takes no value");
             continue;
         }
 
         // Options with a value: inline after '=' or the next argument.
-        static const char* const withValue[] = {"--assets",      "--data-dir",   "--window",
-                                                "--more-url",    "--time-scale", "--script",
-                                                "--check-assets"};
+        static const char* const withValue[] = {"--assets",       "--data-dir",   "--window",
+                                                "--more-url",     "--time-scale", "--script",
+                                                "--check-assets", "--record"};
         bool known = false;
         for (const char* name : withValue)
             known = known || arg == name;
@@ -103,6 +105,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                            : arg == "--more-url"   ? "a URL"
                            : arg == "--time-scale" ? "a number K"
                            : arg == "--script"     ? "a file (or - for standard input)"
+                           : arg == "--record"     ? "a file to write"
                                                    : "a folder";
         std::string value;
         if (inlineValue) {
@@ -125,6 +128,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.checkAssets = fs::path(value);
         } else if (arg == "--script") {
             o.script = value;
+        } else if (arg == "--record") {
+            o.record = fs::path(value);
         } else if (arg == "--window") {
             auto size = parseWindowSize(value);
             if (!size)
@@ -139,6 +144,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 return fail("'--time-scale': " + inQuotes(value) +
                             " is not a number greater than 0 and at most 100");
             o.timeScale = *k;
+            o.timeScaleGiven = true;
         } else if (arg == "--more-url") {
             if (!looksLikeUrl(value))
                 return fail("'--more-url': " + inQuotes(value) +
@@ -147,8 +153,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
 
-    if (o.script && !o.headless && !o.help && !o.version && !o.checkAssets)
+    bool running = !o.help && !o.version && !o.checkAssets;
+    if (o.script && !o.headless && running)
         return fail("'--script' runs only without a window: add --headless");
+    if (o.record && o.headless && running)
+        return fail(
+            "'--record' records a session in the window: leave out --headless (a headless run "
+            "is a script already)");
+    if (o.check && !(o.headless && o.script) && running)
+        return fail(
+            "'--check' compares a replay with its recording: use it with --headless --script "
+            "FILE");
     result.ok = true;
     return result;
 }
@@ -162,6 +177,12 @@ std::string checkPaths(const Options& o) {
     }
     if (o.dataDir && fs::exists(*o.dataDir, ec) && !fs::is_directory(*o.dataDir, ec))
         return "'--data-dir': not a folder: " + o.dataDir->string();
+    if (o.record) {
+        const fs::path& file = *o.record;
+        if (fs::is_directory(file, ec)) return "'--record': a folder, not a file: " + file.string();
+        fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        if (!fs::is_directory(folder, ec)) return "'--record': no such folder: " + folder.string();
+    }
     if (o.script && *o.script != "-") {
         fs::path file(*o.script);
         if (!fs::exists(file, ec)) return "'--script': no such file: " + *o.script;
@@ -175,7 +196,7 @@ std::string checkPaths(const Options& o) {
 std::string usageText() {
     return R"(usage: casefile [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
                 [--more-url URL] [--time-scale K] [--headless] [--script FILE|-]
-                [--check-assets DIR] [--version] [--help]
+                [--check] [--record FILE] [--check-assets DIR] [--version] [--help]
 
   --assets DIR        look for pictures, sounds and fonts in DIR before the generated pack
   --data-dir DIR      keep the progress store in DIR (default: $XDG_DATA_HOME/casefile, or
@@ -188,6 +209,11 @@ std::string usageText() {
   --headless          run without a window: recording audio and host, fixed 1/60 s steps
   --script FILE|-     with --headless: run the commands in FILE, or from standard input
                       line by line with - (also the default for --headless)
+  --check             with --script: compare the state at every check line and stop at the
+                      first difference (exit status 3); a recording replays from the store and
+                      time scale its head names
+  --record FILE       in the window: write the session to FILE as a script, line by line, with
+                      check lines of the state; replay it with --headless --script FILE --check
   --check-assets DIR  list every asset name the game can ask for and which of them DIR lacks
   --version           print the version
   --help              print this help
@@ -196,12 +222,15 @@ script commands (one a line; blank lines and lines starting with # are skipped):
   wait S                  advance S seconds of game time
   tap X Y                 touch down, one frame, touch up at design point (X, Y)
   down ID X Y | move ID X Y | up ID X Y   raw touches (drags, pinches)
+  cancel ID               the touch is cancelled (as when the window goes to the background)
   drag X1 Y1 X2 Y2 S      down, moves every frame for S seconds, up
-  key back | key NAME     key release (back, escape, backspace, menu, enter, space)
+  key back | key NAME     key release (back, escape, backspace, menu, enter, space, other)
   background S            enter the background, S seconds pass, return
   shot FILE.png           draw the current frame to a PNG
   state                   print the game's state as one JSON line
   tree                    print the running screen's node tree as one JSON line
+  check JSON              with --check: the state must hold every field JSON gives (a state
+                          line, with "tree" the digest of the node tree, or a part of one)
   quit                    end the run
 Design points: origin at the bottom left, y up, on a 1024 x 768 screen.
 )";

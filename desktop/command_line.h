@@ -24,8 +24,11 @@ struct Options {
     bool fullscreen = false;                           // --fullscreen
     std::string moreUrl;                               // --more-url URL (empty: none)
     double timeScale = 1;                              // --time-scale K
+    bool timeScaleGiven = false;                       // --time-scale was on the command line
     bool headless = false;                             // --headless
     std::optional<std::string> script;                 // --script FILE|- ("-": standard input)
+    bool check = false;                                // --check: compare the script's checks
+    std::optional<std::filesystem::path> record;       // --record FILE (window)
     std::optional<std::filesystem::path> checkAssets;  // --check-assets DIR
     bool version = false;                              // --version
     bool help = false;                                 // --help
@@ -43,7 +46,8 @@ struct ParseResult {
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 
 // Checks what the named paths must be: --assets an existing folder, --data-dir a folder or
-// nothing yet, --script a readable file (unless "-"). An empty string when all is well.
+// nothing yet, --script a readable file (unless "-"), --record a file (not a folder) in an
+// existing folder. An empty string when all is well.
 std::string checkPaths(const Options& options);
 
 // "WxH" with both sides in range; nothing when the text is not such a size.

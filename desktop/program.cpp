@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop/desktop_host.h"
+#include "desktop/recording.h"
 #include "desktop/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -57,6 +58,35 @@ class TemporaryFolder {
 int usageError(const std::string& message) {
     std::cerr << "casefile: " << message << "\n\n" << usageText();
     return 2;
+}
+
+// Before a replay starts: a fresh store takes the contents the recording started from; a store
+// that already holds something must hold the same (it is never overwritten).
+bool startFromRecordedStore(engine::Settings& store, const StoreContents& recorded, bool check,
+                            const fs::path& dataDir, std::ostream& err) {
+    if (store.entries().empty()) {
+        for (const auto& [key, value] : recorded) {
+            if (value.isBool)
+                store.setBool(key, value.value != 0);
+            else
+                store.setInt(key, value.value);
+        }
+        if (!store.flush()) {
+            err << "casefile: cannot write the recorded store into " << dataDir.string() << "\n";
+            return false;
+        }
+        return true;
+    }
+    auto difference = storeDifference(store.entries(), recorded);
+    if (!difference) return true;
+    err << "casefile: " << (check ? "" : "warning: ") << "the store in " << dataDir.string()
+        << " is not the one the recording started from (" << *difference << ")";
+    if (check) {
+        err << "; leave out --data-dir to replay from the recorded store\n";
+        return false;
+    }
+    err << "; replaying on it anyway\n";
+    return true;
 }
 
 }  // namespace
@@ -129,10 +159,37 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
         in = &file;
     }
 
+    // A recorded session names what it started from in its head.
+    RecordingHead head;
+    if (options.script && *options.script != "-") {
+        std::ifstream headIn(*options.script);
+        std::string error;
+        if (!readRecordingHead(headIn, head, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
+    double timeScale = options.timeScale;
+    if (head.timeScale && !options.timeScaleGiven) {
+        timeScale = *head.timeScale;
+    } else if (head.timeScale && options.check && *head.timeScale != options.timeScale) {
+        std::cerr << "casefile: the recording ran at time scale " << *head.timeScale
+                  << "; a replay at --time-scale " << options.timeScale
+                  << " cannot reach the same states (leave --time-scale out)\n";
+        return 2;
+    }
+    if (head.assets && options.check &&
+        (!options.assets || options.assets->string() != *head.assets))
+        std::cerr << "casefile: warning: the session looked for pictures in " << *head.assets
+                  << " first (--assets); without the same pictures the replay may depart\n";
+
     int status = 0;
     {
         auto eng = std::make_unique<engine::Engine>();
         if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
+        if (head.store && !startFromRecordedStore(eng->settings(), *head.store, options.check,
+                                                  dataDir, std::cerr))
+            return 2;
         eng->setAudio(std::make_unique<engine::RecordingAudio>());
         registerLoggingHost(eng->host(),
                             [](const std::string& line) { std::cerr << line << std::endl; });
@@ -141,9 +198,19 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
         app.applicationDidFinishLaunching();
         // The launch frame: the first screen is on top before the first command.
         eng->step(0);
-        float step = static_cast<float>(options.timeScale / 60.0);
-        ScriptRunner runner(*eng, app, std::cout, step);
+        ScriptRunner runner(*eng, app, std::cout, frameStep(timeScale));
+        runner.setComparing(options.check);
         status = runner.run(*in, std::cerr);
+        if (options.check && status == 0) {
+            if (runner.checksPassed() == 0) {
+                std::cerr << "casefile: --check: the script has no check lines; nothing was "
+                             "compared\n";
+                status = 1;
+            } else {
+                std::cerr << "casefile: check: the replay matched all " << runner.checksPassed()
+                          << " recorded states\n";
+            }
+        }
     }
     return status;
 }

@@ -5,6 +5,9 @@
 #include <istream>
 #include <ostream>
 
+#include "desktop/checkpoint.h"
+#include "desktop/json_fields.h"
+#include "desktop/recording.h"
 #include "desktop/text.h"
 #include "engine/render/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -99,6 +102,7 @@ std::optional<engine::KeyCode> keyByName(std::string_view name) {
     if (name == "menu") return KeyCode::Menu;
     if (name == "enter" || name == "return") return KeyCode::Enter;
     if (name == "space") return KeyCode::Space;
+    if (name == "other") return KeyCode::Other;  // any key the game has no name for
     return std::nullopt;
 }
 
@@ -106,6 +110,25 @@ ParsedLine parseScriptLine(std::string_view line) {
     ParsedLine p;
     std::vector<std::string> w = splitWords(line);
     if (w.empty() || w[0][0] == '#') return p;
+    if (w[0] == "check") {
+        // The rest of the line is one JSON object, spaces and all.
+        p.kind = ParsedLine::Kind::Error;
+        std::string_view rest = trim(line);
+        rest = trim(rest.substr(std::string_view("check").size()));
+        if (rest.empty()) {
+            p.error = "check: expected 'check JSON' (the state to compare with), got nothing";
+            return p;
+        }
+        std::string why;
+        if (!jsonFields(rest, &why)) {
+            p.error = "check: not a JSON object: " + why;
+            return p;
+        }
+        p.command.op = Op::Check;
+        p.command.json = std::string(rest);
+        p.kind = ParsedLine::Kind::Command;
+        return p;
+    }
     p.kind = ParsedLine::Kind::Error;
     ScriptCommand& c = p.command;
     const std::string& cmd = w[0];
@@ -132,6 +155,9 @@ ParsedLine parseScriptLine(std::string_view line) {
             !readCoordinate(cmd, w[2], c.x, e) || !readCoordinate(cmd, w[3], c.y, e))
             return p;
         c.op = cmd == "down" ? Op::Down : cmd == "move" ? Op::Move : Op::Up;
+    } else if (cmd == "cancel") {
+        if (!expect(1, "cancel ID") || !readTouchId(cmd, w[1], c.id, e)) return p;
+        c.op = Op::Cancel;
     } else if (cmd == "drag") {
         if (!expect(5, "drag X1 Y1 X2 Y2 S") || !readCoordinate(cmd, w[1], c.x, e) ||
             !readCoordinate(cmd, w[2], c.y, e) || !readCoordinate(cmd, w[3], c.x2, e) ||
@@ -143,7 +169,7 @@ ParsedLine parseScriptLine(std::string_view line) {
         auto key = keyByName(w[1]);
         if (!key) {
             e = "key: unknown key " + inQuotes(w[1]) +
-                " (known: back, escape, backspace, menu, enter, return, space)";
+                " (known: back, escape, backspace, menu, enter, return, space, other)";
             return p;
         }
         c.key = *key;
@@ -165,8 +191,8 @@ ParsedLine parseScriptLine(std::string_view line) {
         c.op = cmd == "state" ? Op::State : cmd == "tree" ? Op::Tree : Op::Quit;
     } else {
         e = "unknown command " + inQuotes(cmd) +
-            " (commands: wait, tap, down, move, up, drag, key, background, shot, state, tree, "
-            "quit)";
+            " (commands: wait, tap, down, move, up, cancel, drag, key, background, shot, state, "
+            "tree, check, quit)";
         return p;
     }
     p.kind = ParsedLine::Kind::Command;
@@ -210,18 +236,7 @@ std::string stateJson(engine::Engine& eng) {
     out += "\"pzLayer\":";
     out += pzLayer ? "true" : "null";
 
-    out += "},\"store\":{";
-    first = true;
-    for (const auto& [key, value] : eng.settings().entries()) {
-        if (!first) out += ",";
-        first = false;
-        out += jsonString(key) + ":";
-        if (value.isBool)
-            out += value.value ? "true" : "false";
-        else
-            out += std::to_string(value.value);
-    }
-    out += "}}";
+    out += "},\"store\":" + storeJson(eng.settings().entries()) + "}";
     return out;
 }
 
@@ -289,6 +304,11 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             down_.erase(c.id);
             input.touchUp(c.id, {c.x, c.y});
             return true;
+        case Op::Cancel:
+            if (!touchDown("cancel", c.id)) return false;
+            down_.erase(c.id);
+            input.touchCancel(c.id);
+            return true;
         case Op::Drag: {
             if (!touchFree("drag", 0)) return false;
             int n = framesFor(c.seconds);
@@ -337,6 +357,22 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             out_ << (top ? engine::treeJson(*top) : std::string("null")) << '\n' << std::flush;
             return printed("tree", error);
         }
+        case Op::Check: {
+            if (!comparing_) return true;
+            std::string why;
+            auto departure = departureFrom(c.json, eng_, &why);
+            if (!why.empty()) {
+                error = "check: " + why;
+                return false;
+            }
+            if (departure) {
+                departed_ = true;
+                error = "the replay departed from the recording: " + *departure;
+                return false;
+            }
+            ++checksPassed_;
+            return true;
+        }
         case Op::Quit:
             quit_ = true;
             return true;
@@ -357,7 +393,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& err) {
         if (parsed.kind == ParsedLine::Kind::Error || !execute(parsed.command, error)) {
             if (parsed.kind == ParsedLine::Kind::Error) error = parsed.error;
             err << "line " << number << ": " << error << '\n' << std::flush;
-            return 2;
+            return departed_ ? kDeparted : 2;
         }
     }
     return 0;

@@ -3,12 +3,14 @@
 //   wait S                 advance S seconds of game time
 //   tap X Y                touch down, one frame, touch up at design point (X, Y)
 //   down ID X Y | move ID X Y | up ID X Y     raw touches
+//   cancel ID              the touch is cancelled (the window lost it)
 //   drag X1 Y1 X2 Y2 S     down, a move every frame for S seconds, up at the end point
 //   key back | key NAME    key release (back, escape and backspace are the back key)
 //   background S           enter the background, S seconds pass (no frames), return
 //   shot FILE.png          draw the current frame to a PNG
 //   state                  one JSON line: scene, stack, overlays, transition, time, globals, store
 //   tree                   the running screen's node tree as one JSON line
+//   check JSON             with comparing on: the state must match JSON (see checkpoint.h)
 //   quit
 //
 // Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument ends
@@ -35,7 +37,22 @@ namespace desktop {
 inline constexpr double kMaxScriptSeconds = 3600;
 
 struct ScriptCommand {
-    enum class Op { Wait, Tap, Down, Move, Up, Drag, Key, Background, Shot, State, Tree, Quit };
+    enum class Op {
+        Wait,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Cancel,
+        Drag,
+        Key,
+        Background,
+        Shot,
+        State,
+        Tree,
+        Check,
+        Quit
+    };
     Op op = Op::Quit;
     int id = 0;            // down / move / up
     float x = 0, y = 0;    // tap, down, move, up; drag start
@@ -43,6 +60,7 @@ struct ScriptCommand {
     double seconds = 0;    // wait, drag, background
     engine::KeyCode key = engine::KeyCode::None;
     std::string file;  // shot
+    std::string json;  // check: the expected state
 };
 
 struct ParsedLine {
@@ -73,6 +91,12 @@ class ScriptRunner {
     int run(std::istream& in, std::ostream& err);
 
     bool quitRequested() const { return quit_; }
+    // With comparing on, each `check` line compares the state with the one it holds and the run
+    // stops with status 3 at the first departure; with it off, `check` lines are passed over.
+    void setComparing(bool on) { comparing_ = on; }
+    int checksPassed() const { return checksPassed_; }
+    // The status of a run that stopped because the replay departed from the recording.
+    static constexpr int kDeparted = 3;
     // The renderer for shots, made on the first shot (replaceable for tests).
     using RendererFactory = std::function<std::unique_ptr<engine::Renderer>(std::string* error)>;
     void setRendererFactory(RendererFactory factory) { factory_ = std::move(factory); }
@@ -88,6 +112,9 @@ class ScriptRunner {
     std::ostream& out_;
     float step_;
     bool quit_ = false;
+    bool comparing_ = false;
+    bool departed_ = false;
+    int checksPassed_ = 0;
     std::set<int> down_;  // touches put down by the script and not yet up
     RendererFactory factory_;
     std::unique_ptr<engine::Renderer> renderer_;

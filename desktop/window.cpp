@@ -9,6 +9,9 @@
 
 #include "desktop/desktop_host.h"
 #include "desktop/program.h"
+#include "desktop/recorder.h"
+#include "desktop/recording.h"
+#include "desktop/step_clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/events.h"
@@ -23,6 +26,7 @@ namespace desktop {
 namespace {
 
 constexpr double kFramePeriod = 1.0 / 60.0;
+// The most game time one frame catches up; beyond it a stall's time is dropped.
 constexpr double kLongestFrame = 0.1;
 
 void info(const std::string& line) {
@@ -127,8 +131,18 @@ int runWindow(const Options& options, const fs::path& exeDir) {
 
     fs::path dataDir = options.dataDir ? *options.dataDir : engine::defaultDataDir();
     bool quit = false;
+    bool gameAskedToQuit = false;
     int status = 0;
     {
+        std::unique_ptr<SessionRecorder> recorder;  // outlives the engine that reports to it
+        if (options.record) {
+            std::string error;
+            recorder = SessionRecorder::create(*options.record, error);
+            if (!recorder) {
+                std::cerr << "casefile: " << error << "\n";
+                return 2;
+            }
+        }
         auto eng = std::make_unique<engine::Engine>();
         if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
         std::string why;
@@ -172,21 +186,33 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                     info("cannot open " + url + ": " + SDL_GetError());
                     return false;
                 },
-                [&quit] { quit = true; },
+                [&quit, &gameAskedToQuit] { quit = gameAskedToQuit = true; },
                 [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
                 info});
 
         FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
         if (options.fullscreen) fullscreen.toggle();
 
+        if (recorder) {
+            recorder->begin({kVersion, options.windowWidth, options.windowHeight, options.timeScale,
+                             options.assets},
+                            eng->settings());
+            eng->input().setObserver([&r = *recorder](const engine::InputEvent& e) { r.input(e); });
+        }
         app.applicationDidFinishLaunching();
         renderer->setDesignSize(eng->renderConfig().designResolution);
+        // The launch frame, as in a headless run: the first screen is on top before any event.
+        eng->step(0);
+        if (recorder) recorder->launched(*eng);
 
         engine::sdl::EventMapper events(eng->input(), eng->renderConfig().designResolution);
         FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
         bool background = false;
-        double last = pacer.now();
-        const double started = last;
+        const double started = pacer.now();
+        double awaySince = started;
+        // The game steps a fixed period; the clock says how many steps each frame is due.
+        const float step = frameStep(options.timeScale);
+        StepClock clock(kFramePeriod, kLongestFrame, started);
 
         auto handle = [&](const SDL_Event& e) {
             int w = 0, h = 0;
@@ -201,6 +227,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                 case engine::sdl::EventMapper::Result::EnterBackground:
                     if (!background) {
                         background = true;
+                        awaySince = pacer.now();
                         events.cancelTouches();
                         events.setSuspended(true);
                         app.applicationDidEnterBackground();
@@ -211,8 +238,9 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                         background = false;
                         events.setSuspended(false);
                         app.applicationWillEnterForeground();
-                        last = pacer.now();
+                        clock.restart(pacer.now());
                         pacer.restart();
+                        if (recorder) recorder->background(pacer.now() - awaySince);
                     }
                     break;
                 case engine::sdl::EventMapper::Result::None:
@@ -228,10 +256,14 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                 handle(e);
             if (quit) break;
 
-            double now = pacer.now();
-            double dt = std::clamp(now - last, 0.0, kLongestFrame);
-            last = now;
-            if (!background) eng->step(static_cast<float>(dt * options.timeScale));
+            if (!background) {
+                StepClock::Due due = clock.advance(pacer.now());
+                if (due.longFrame && recorder)
+                    recorder->longFrame(due.clockSeconds, due.steps, due.droppedSeconds);
+                for (int i = 0; i < due.steps; ++i)
+                    eng->step(step);
+                if (recorder) recorder->stepped(due.steps, *eng);
+            }
             if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
                 renderer->drawFrame(eng->screens());
                 renderer->present();
@@ -239,6 +271,12 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             if (!background) pacer.wait();
         }
         engine::logDebug("window: %llu frames in %.2f s", eng->frames(), pacer.now() - started);
+        if (recorder) {
+            // A session that ends away still came back in the replay: the state is the same.
+            if (background) recorder->background(pacer.now() - awaySince);
+            recorder->end(*eng, gameAskedToQuit ? "the game closed itself (exitByBackKey)"
+                                                : "the window was closed");
+        }
         // The store has been flushed by every write: nothing is left to save.
         renderer.reset();
         eng.reset();

@@ -99,8 +99,13 @@ std::vector<InputDispatcher::Entry*> InputDispatcher::listenersInOrder(Entry::Ki
     return out;
 }
 
+void InputDispatcher::notify(InputEvent::Kind kind, int id, Vec2 p, KeyCode key) {
+    if (observer_) observer_(InputEvent{kind, id, p, key});
+}
+
 void InputDispatcher::touchDown(int id, Vec2 p) {
-    if (states_.count(id)) touchCancel(id);  // the same id again: the old touch is over
+    notify(InputEvent::Kind::Down, id, p);
+    if (states_.count(id)) cancel(id);  // the same id again: the old touch is over
     if (blocked_) {
         states_[id].ignored = true;
         return;
@@ -134,6 +139,7 @@ void InputDispatcher::touchDown(int id, Vec2 p) {
 }
 
 void InputDispatcher::touchMove(int id, Vec2 p) {
+    notify(InputEvent::Kind::Move, id, p);
     if (blocked_) return;
     auto st = states_.find(id);
     auto tt = touches_.find(id);
@@ -159,6 +165,7 @@ void InputDispatcher::touchMove(int id, Vec2 p) {
 }
 
 void InputDispatcher::touchUp(int id, Vec2 p) {
+    notify(InputEvent::Kind::Up, id, p);
     auto st = states_.find(id);
     if (st == states_.end()) return;
     TouchState state = st->second;
@@ -186,6 +193,11 @@ void InputDispatcher::touchUp(int id, Vec2 p) {
 }
 
 void InputDispatcher::touchCancel(int id) {
+    notify(InputEvent::Kind::Cancel, id);
+    cancel(id);
+}
+
+void InputDispatcher::cancel(int id) {
     auto st = states_.find(id);
     if (st == states_.end()) return;
     TouchState state = st->second;
@@ -210,6 +222,7 @@ void InputDispatcher::touchCancel(int id) {
 }
 
 void InputDispatcher::keyRelease(KeyCode key) {
+    notify(InputEvent::Kind::Key, 0, {}, key);
     if (blocked_) return;
     {
         DispatchGuard guard(dispatching_);

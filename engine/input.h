@@ -57,6 +57,15 @@ struct KeyListener {
     std::function<void(KeyCode)> onReleased;
 };
 
+// One touch or key as it was handed to the dispatcher (for a session recorder).
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Cancel, Key };
+    Kind kind = Kind::Key;
+    int id = 0;  // touches
+    Vec2 point;  // down, move, up
+    KeyCode key = KeyCode::None;
+};
+
 class InputDispatcher {
   public:
     // Each returns an id for removeListener. Listeners die with their owner node.
@@ -73,6 +82,11 @@ class InputDispatcher {
     void touchUp(int id, Vec2 p);
     void touchCancel(int id);
     void keyRelease(KeyCode key);
+
+    // Told of every touch and key handed to the dispatcher, before it is delivered (or dropped
+    // while input is blocked), so that the same calls can be made again later.
+    using Observer = std::function<void(const InputEvent&)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     void setRoot(Node* root) { root_ = root; }
     void setBlocked(bool blocked);
@@ -99,6 +113,8 @@ class InputDispatcher {
     Entry& addEntry(Node* owner, Entry::Kind kind);
     std::vector<Entry*> listenersInOrder(Entry::Kind kind) const;
     Entry* find(int id) const;
+    void cancel(int id);
+    void notify(InputEvent::Kind kind, int id, Vec2 p = {}, KeyCode key = KeyCode::None);
     bool deliverable(const Entry& e) const;
 
     std::vector<std::unique_ptr<Entry>> entries_;
@@ -107,6 +123,7 @@ class InputDispatcher {
     Node* root_ = nullptr;
     bool blocked_ = false;
     int nextId_ = 1;
+    Observer observer_;
     int dispatching_ = 0;  // > 0 while handlers run: removed entries are kept until it ends
     void compact();
 };

@@ -1,0 +1,34 @@
+// The window's game clock. The game always steps a fixed period; the wall clock only says how
+// many steps are due. A frame that came late is caught up with extra steps, but never more than
+// `longest` seconds of them at once: beyond that (the machine stalled, the window was being
+// dragged) the rest of the time is dropped, and the frame is reported as a long one.
+#pragma once
+
+namespace desktop {
+
+class StepClock {
+  public:
+    struct Due {
+        int steps = 0;              // steps to run this frame
+        bool longFrame = false;     // more time had passed than `longest`: the rest was dropped
+        double clockSeconds = 0;    // wall time since the last frame
+        double droppedSeconds = 0;  // time not caught up
+    };
+
+    // `now` is the wall clock in seconds when the clock starts.
+    StepClock(double period, double longest, double now);
+
+    // The steps due at wall time `now`.
+    Due advance(double now);
+    // Starts afresh at `now` (after the background: the time away is not caught up).
+    void restart(double now);
+    int maxSteps() const { return maxSteps_; }
+
+  private:
+    double period_;
+    int maxSteps_;
+    double last_;
+    double owed_ = 0;  // wall time not yet stepped (may be a little below 0, see kSlack)
+};
+
+}  // namespace desktop
