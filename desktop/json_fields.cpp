@@ -225,7 +225,15 @@ std::optional<FieldDifference> firstDifference(const std::vector<JsonField>& exp
         top = nextTop;
         const JsonField& e = expected[i];
         auto it = byPath.find(e.path);
-        if (it == byPath.end()) return FieldDifference{e.path, e.value, "absent"};
+        if (it == byPath.end()) {
+            // An empty object or array where the replay has something inside: name that.
+            for (const JsonField* f : byTop[top])
+                if (f->path.size() > e.path.size() &&
+                    f->path.compare(0, e.path.size(), e.path) == 0 &&
+                    (f->path[e.path.size()] == '.' || f->path[e.path.size()] == '['))
+                    return FieldDifference{f->path, "absent", f->value};
+            return FieldDifference{e.path, e.value, "absent"};
+        }
         if (!sameValue(e, *it->second)) return FieldDifference{e.path, e.value, it->second->value};
     }
     return std::nullopt;

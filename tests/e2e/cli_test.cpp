@@ -69,7 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "'--data-dir': not a folder"},
         BadCommandLine{"script missing",
                        {"--headless", "--script", "/no/such/script.txt"},
-                       "'--script': no such file"}),
+                       "'--script': no such file"},
+        BadCommandLine{
+            "record headless", {"--headless", "--record", "x.txt"}, "leave out --headless"},
+        BadCommandLine{"record into a missing folder",
+                       {"--record", "/no/such/folder/session.txt"},
+                       "'--record': no such folder: /no/such/folder"},
+        BadCommandLine{
+            "record onto a folder", {"--record", "/tmp"}, "'--record': a folder, not a file"},
+        BadCommandLine{"record without a file", {"--record"}, "'--record' needs a file to write"},
+        BadCommandLine{"check in the window", {"--check"}, "use it with --headless --script FILE"},
+        BadCommandLine{
+            "check without a script", {"--headless", "--check"}, "--headless --script FILE"},
+        BadCommandLine{"check with a value", {"--check=yes"}, "'--check' takes no value"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -83,6 +95,8 @@ TEST(Cli, HelpAndVersionPrintToStandardOutput) {
     EXPECT_EQ(help.out.rfind("usage: casefile", 0), 0u);
     EXPECT_NE(help.out.find("--time-scale K"), std::string::npos);
     EXPECT_NE(help.out.find("shot FILE.png"), std::string::npos);
+    EXPECT_NE(help.out.find("--record FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("check JSON"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     auto version = runCasefile({"--version"});

@@ -33,6 +33,7 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         {"down 2 10 20", Op::Down, 2, 10, 20, 0, 0, 0, KeyCode::None, ""},
         {"move 2 11 21", Op::Move, 2, 11, 21, 0, 0, 0, KeyCode::None, ""},
         {"up 0 12 22", Op::Up, 0, 12, 22, 0, 0, 0, KeyCode::None, ""},
+        {"cancel 3", Op::Cancel, 3, 0, 0, 0, 0, 0, KeyCode::None, ""},
         {"drag 1 2 3 4 0.25", Op::Drag, 0, 1, 2, 3, 4, 0.25, KeyCode::None, ""},
         {"key back", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
         {"key escape", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
@@ -40,6 +41,7 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         {"key menu", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Menu, ""},
         {"key enter", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Enter, ""},
         {"key space", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Space, ""},
+        {"key other", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Other, ""},
         {"background 3", Op::Background, 0, 0, 0, 0, 0, 3, KeyCode::None, ""},
         {"shot out/frame.PNG", Op::Shot, 0, 0, 0, 0, 0, 0, KeyCode::None, "out/frame.PNG"},
         {"state", Op::State, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
@@ -101,6 +103,14 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         {"state now", "state: expected 'state' (0 arguments), got 1"},
         {"tree 1", "tree: expected"},
         {"quit now", "quit: expected"},
+        {"cancel", "cancel: expected 'cancel ID' (1 argument), got 0"},
+        {"cancel x", "cancel: 'x' is not a touch id"},
+        {"check", "check: expected 'check JSON'"},
+        {"check   ", "check: expected 'check JSON'"},
+        {"check [1]", "check: not a JSON object: expected a JSON object"},
+        {"check {\"scene\":}", "check: not a JSON object: expected a value at character 10"},
+        {"check {\"a\":1} x", "unexpected text after the object"},
+        {"check {\"a\":\"open", "unterminated string"},
     };
     for (const Case& c : cases) {
         ParsedLine p = parseScriptLine(c.line);
@@ -108,6 +118,14 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         EXPECT_NE(p.error.find(c.message), std::string::npos)
             << c.line << " gave: " << p.error << "\n expected: " << c.message;
     }
+}
+
+// A check line's JSON is the rest of the line as it stands, spaces inside strings included.
+TEST(ScriptParse, CheckTakesTheRestOfTheLineAsItsJson) {
+    ParsedLine p = parseScriptLine("  check { \"scene\" : \"Map View\" , \"stack\": [] }  \r");
+    ASSERT_EQ(p.kind, ParsedLine::Kind::Command) << p.error;
+    EXPECT_EQ(p.command.op, Op::Check);
+    EXPECT_EQ(p.command.json, "{ \"scene\" : \"Map View\" , \"stack\": [] }");
 }
 
 }  // namespace

@@ -211,3 +211,38 @@ TEST_F(InputTest, AMoveOfOneFingerLeavesTheOthersStandingStill) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a recorder is told: every call as it was made, in order, whether or not anything could
+// receive it, and a repeated touch id's cancel only as part of its new down.
+TEST_F(InputTest, TheObserverIsToldOfEveryCallAsItWasMade) {
+    claimer(addNode(0), "A", false);
+    std::vector<std::string> seen;
+    input().setObserver([&](const InputEvent& e) {
+        const char* kinds[] = {"down", "move", "up", "cancel", "key"};
+        std::string s = kinds[static_cast<int>(e.kind)];
+        if (e.kind == InputEvent::Kind::Key)
+            s += " " + std::to_string(static_cast<int>(e.key));
+        else
+            s += " " + std::to_string(e.id);
+        if (e.kind != InputEvent::Kind::Cancel && e.kind != InputEvent::Kind::Key)
+            s += " " + std::to_string(static_cast<int>(e.point.x)) + "," +
+                 std::to_string(static_cast<int>(e.point.y));
+        seen.push_back(s);
+    });
+    input().touchDown(0, {1, 2});
+    input().touchDown(0, {3, 4});  // the same id again
+    input().touchMove(0, {5, 6});
+    input().setBlocked(true);  // a fade: nothing is delivered, everything is told
+    input().touchUp(0, {7, 8});
+    input().keyRelease(KeyCode::Back);
+    input().touchCancel(3);
+    input().setBlocked(false);
+    const std::vector<std::string> expected = {"down 0 1,2", "down 0 3,4", "move 0 5,6",
+                                               "up 0 7,8",   "key 6",      "cancel 3"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "A", "A:moved"}));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Writing a session as a script: the lines each touch, key, frame and stay in the background
+// become, numbers that read back as the same frames and points, and a file that holds every
+// line as soon as it is written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/recorder.h"
+#include "desktop/recording.h"
+#include "desktop/script.h"
+#include "desktop/text.h"
+#include "e2e/script_process.h"
+#include "engine/engine.h"
+
+namespace {
+
+using desktop::SessionRecorder;
+
+std::vector<std::string> linesOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+// The lines that are neither comments nor checks.
+std::vector<std::string> commandsOf(const std::filesystem::path& file) {
+    std::vector<std::string> out;
+    for (const std::string& l : linesOf(file))
+        if (l.rfind("#", 0) != 0 && l.rfind("check ", 0) != 0) out.push_back(l);
+    return out;
+}
+
+class Recorder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto screen = engine::Screen::create();
+        screen->addChild(engine::Layer::create());
+        eng_.screens().runFirst(std::move(screen));
+        eng_.step(0);
+        std::string error;
+        rec_ = SessionRecorder::create(file_, error);
+        ASSERT_TRUE(rec_) << error;
+        eng_.settings().setInt("Level1", 2);
+        eng_.settings().setBool("isRunMoreThanOnce", true);
+        rec_->begin({"9.9", 800, 600, 1, std::nullopt}, eng_.settings());
+        rec_->launched(eng_);
+        eng_.input().setObserver([this](const engine::InputEvent& e) { rec_->input(e); });
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            eng_.step(1.0f / 60);
+            rec_->stepped(1, eng_);
+        }
+    }
+
+    engine::Engine eng_;
+    e2e::TempDir dir_;
+    std::filesystem::path file_ = dir_ / "session.txt";
+    std::unique_ptr<SessionRecorder> rec_;
+};
+
+TEST_F(Recorder, TheHeadNamesTheStartAndTheLaunchIsTheFirstCheck) {
+    auto lines = linesOf(file_);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_NE(lines[0].find("recorded by casefile 9.9 in a 800x600 window"), std::string::npos);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "# time-scale 1"), lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "# store {\"Level1\":2,\"isRunMoreThanOnce\":true}"),
+        lines.end());
+    EXPECT_EQ(lines.back().rfind("check {\"scene\":", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("\"time\":0,"), std::string::npos);
+    EXPECT_NE(lines.back().find("\"tree\":\""), std::string::npos);
+
+    std::ifstream in(file_);
+    desktop::RecordingHead head;
+    std::string error;
+    ASSERT_TRUE(desktop::readRecordingHead(in, head, error)) << error;
+    EXPECT_EQ(head.timeScale, 1.0);
+    ASSERT_TRUE(head.store);
+    EXPECT_EQ(head.store->at("Level1").value, 2);
+    EXPECT_TRUE(head.store->at("isRunMoreThanOnce").isBool);
+}
+
+TEST_F(Recorder, InputAndFramesBecomeScriptLines) {
+    auto& input = eng_.input();
+    frames(30);
+    input.touchDown(0, {100.5f, 200.25f});
+    frames(1);
+    input.touchMove(0, {101, 201});
+    input.touchMove(0, {102, 202});  // two moves in one frame stay two
+    frames(2);
+    input.touchUp(0, {102, 202});
+    input.touchDown(4, {1, 2});
+    input.touchDown(4, {3, 4});  // the same finger again: the old touch ends first
+    input.touchCancel(4);
+    input.touchCancel(4);        // not down any more: nothing to replay
+    input.touchMove(9, {0, 0});  // never went down
+    input.keyRelease(engine::KeyCode::Back);
+    input.keyRelease(engine::KeyCode::Other);
+    rec_->longFrame(0.75, 6, 0.65);
+    frames(6);
+    rec_->background(7200);  // longer than a script allows: the time away changes nothing
+    rec_->end(eng_, "the window was closed");
+
+    const std::vector<std::string> expected = {
+        "wait 0.5",        "down 0 100.5 200.25",
+        "wait 0.016667",   "move 0 101 201",
+        "move 0 102 202",  "wait 0.033333",
+        "up 0 102 202",    "down 4 1 2",
+        "cancel 4",        "down 4 3 4",
+        "cancel 4",        "key back",
+        "key other",       "wait 0.1",
+        "background 3600",
+    };
+    EXPECT_EQ(commandsOf(file_), expected);
+    auto lines = linesOf(file_);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "# long frame: 0.75 s on the clock; 6 steps run, 0.65 s dropped"),
+              lines.end());
+    EXPECT_EQ(lines.back(), "# end of the session: the window was closed");
+    EXPECT_EQ(lines[lines.size() - 2].rfind("check ", 0), 0u);
+
+    // Every line parses as the command it stands for.
+    for (const std::string& l : lines)
+        EXPECT_NE(desktop::parseScriptLine(l).kind, desktop::ParsedLine::Kind::Error) << l;
+}
+
+TEST_F(Recorder, ChecksComeEveryTwoSecondsAndAtEveryChangeOfScreen) {
+    auto count = [&] {
+        int n = 0;
+        for (const std::string& l : linesOf(file_))
+            n += l.rfind("check ", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(count(), 1);  // the launch
+    frames(SessionRecorder::kCheckpointFrames - 1);
+    EXPECT_EQ(count(), 1);
+    frames(1);
+    EXPECT_EQ(count(), 2);
+    auto next = engine::Screen::create();
+    next->addChild(engine::Layer::create());
+    eng_.screens().replaceWithFade(std::move(next), 0.5f);
+    frames(1);  // the fade begins
+    EXPECT_EQ(count(), 3);
+    frames(1);
+    EXPECT_EQ(count(), 3);
+    frames(30);  // and ends
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(Recorder, EachLineIsInTheFileAsSoonAsItIsWritten) {
+    frames(3);
+    eng_.input().touchDown(0, {5, 6});
+    // The recorder is still open: what a crash now would leave behind.
+    auto lines = linesOf(file_);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "wait 0.05");
+    EXPECT_EQ(lines.back(), "down 0 5 6");
+}
+
+TEST(RecorderFile, AFileThatCannotBeWrittenIsRefusedWithTheReason) {
+    e2e::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(SessionRecorder::create(dir / "no-such-folder" / "session.txt", error));
+    EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST(RecorderNumbers, WaitsRunExactlyTheRecordedFrames) {
+    for (double scale : {1.0, 3.0, 0.25, 0.001, 100.0, 1.0 / 3}) {
+        float step = desktop::frameStep(scale);
+        for (long long steps : {1LL, 2LL, 59LL, 60LL, 61LL, 119LL, 120LL, 7201LL, 216000LL}) {
+            std::string text = desktop::waitSeconds(steps, scale, step);
+            auto seconds = desktop::parseNumber(text);
+            ASSERT_TRUE(seconds) << text;
+            EXPECT_EQ(std::llround(*seconds / static_cast<double>(step)), steps)
+                << "scale " << scale << ", " << steps << " steps as " << text;
+        }
+    }
+    EXPECT_EQ(desktop::waitSeconds(1, 1, desktop::frameStep(1)), "0.016667");
+    EXPECT_EQ(desktop::waitSeconds(90, 1, desktop::frameStep(1)), "1.5");
+}
+
+TEST(RecorderNumbers, PointsReadBackAsTheSameFloats) {
+    for (float v : {0.0f, -0.0f, 1.0f / 3, 200.96f, 183.03998f, 1023.999f, -12.5f, 1e-7f, 7e5f}) {
+        std::string text = desktop::scriptNumber(v);
+        auto back = desktop::parseNumber(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(static_cast<float>(*back), v) << text;
+    }
+}
+
+}  // namespace
