@@ -404,6 +404,7 @@ void ActionRunner::update(float dt) {
     for (size_t i = 0; i < n; ++i) {
         Entry* e = entries_[i].get();
         if (e->removed || !e->target->isRunning() || e->target->isPaused()) continue;
+        caller_ = e->target;
         if (!e->started) {
             e->started = true;
             e->action->start(e->target);
@@ -411,6 +412,7 @@ void ActionRunner::update(float dt) {
         e->action->step(dt);
         if (e->action->isDone()) e->removed = true;
     }
+    caller_ = nullptr;
     updating_ = false;
     std::erase_if(entries_, [](const auto& e) { return e->removed; });
 }

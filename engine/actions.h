@@ -104,6 +104,8 @@ class ActionRunner {
     // Steps the actions of running, unpaused targets.
     void update(float dt);
     void clear();
+    // The target whose action is stepping now (null between them).
+    const Node* caller() const { return caller_; }
 
   private:
     struct Entry {
@@ -114,6 +116,7 @@ class ActionRunner {
     };
     std::vector<std::unique_ptr<Entry>> entries_;
     bool updating_ = false;
+    const Node* caller_ = nullptr;
 };
 
 }  // namespace engine

@@ -16,6 +16,10 @@ Engine* current = nullptr;
 Engine::Engine()
     : audio_(std::make_unique<RecordingAudio>()), settings_(std::make_unique<Settings>()) {
     current = this;
+    screens_.setCallerQuery([this]() -> const Node* {
+        if (const Node* n = actions_.caller()) return n;
+        return scheduler_.caller();
+    });
 }
 
 Engine::~Engine() {

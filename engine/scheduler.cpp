@@ -90,8 +90,11 @@ void Scheduler::update(float dt) {
         if (a->priority != b->priority) return a->priority < b->priority;
         return a->order < b->order;
     });
-    for (Updater* u : order)
-        if (!u->removed && live(u->owner)) u->owner->update(dt);
+    for (Updater* u : order) {
+        if (u->removed || !live(u->owner)) continue;
+        caller_ = u->owner;
+        u->owner->update(dt);
+    }
 
     // Timers. Entries are only marked while we run, so pointers stay valid; new timers are
     // appended unarmed and skipped.
@@ -100,6 +103,7 @@ void Scheduler::update(float dt) {
         Timer* t = timers_[i].get();
         if (t->removed || !t->armed || !live(t->owner)) continue;
         t->accumulated += dt;
+        caller_ = t->owner;
         if (t->once) {
             if (t->accumulated + kTolerance >= t->interval) {
                 t->removed = true;
@@ -120,6 +124,7 @@ void Scheduler::update(float dt) {
     }
 
     updating_ = false;
+    caller_ = nullptr;
     for (auto& t : timers_)
         t->armed = true;
     compact();

@@ -29,6 +29,8 @@ class Scheduler {
 
     // Per-frame updates (by priority), then timers.
     void update(float dt);
+    // The node whose update or callback is running now (null between them).
+    const Node* caller() const { return caller_; }
     void clear();
 
   private:
@@ -52,6 +54,7 @@ class Scheduler {
     std::vector<std::unique_ptr<Timer>> timers_;
     unsigned long long counter_ = 0;
     bool updating_ = false;
+    const Node* caller_ = nullptr;
     void compact();
 };
 

@@ -26,7 +26,7 @@ void ScreenStack::runFirst(std::unique_ptr<Screen> screen) {
         logWarning("screens: runFirst without a screen (ignored)");
         return;
     }
-    pending_.push_back({Op::RunFirst, std::move(screen), 0});
+    request({Op::RunFirst, std::move(screen), 0}, "run");
 }
 
 void ScreenStack::replace(std::unique_ptr<Screen> screen) {
@@ -34,7 +34,7 @@ void ScreenStack::replace(std::unique_ptr<Screen> screen) {
         logWarning("screens: replace without a screen (ignored)");
         return;
     }
-    pending_.push_back({Op::Replace, std::move(screen), 0});
+    request({Op::Replace, std::move(screen), 0}, "replace");
 }
 
 void ScreenStack::replaceWithFade(std::unique_ptr<Screen> screen, float duration) {
@@ -42,7 +42,7 @@ void ScreenStack::replaceWithFade(std::unique_ptr<Screen> screen, float duration
         logWarning("screens: replace without a screen (ignored)");
         return;
     }
-    pending_.push_back({Op::Fade, std::move(screen), duration});
+    request({Op::Fade, std::move(screen), duration}, "replace");
 }
 
 void ScreenStack::push(std::unique_ptr<Screen> screen) {
@@ -50,11 +50,30 @@ void ScreenStack::push(std::unique_ptr<Screen> screen) {
         logWarning("screens: push without a screen (ignored)");
         return;
     }
-    pending_.push_back({Op::Push, std::move(screen), 0});
+    request({Op::Push, std::move(screen), 0}, "push");
 }
 
 void ScreenStack::pop() {
-    pending_.push_back({Op::Pop, nullptr, 0});
+    request({Op::Pop, nullptr, 0}, "pop");
+}
+
+void ScreenStack::request(Request r, const char* what) {
+    // A screen that is already leaving has no say in what comes next.
+    if (callerQuery_ && isLeaving(callerQuery_())) {
+        logDebug("screens: %s asked by a leaving screen (dropped)", what);
+        return;
+    }
+    pending_.push_back(std::move(r));
+}
+
+bool ScreenStack::isLeaving(const Node* node) const {
+    if (!node || !fade_.active) return false;
+    const Node* root = node;
+    while (root->parent())
+        root = root->parent();
+    for (auto& s : fade_.outgoing)
+        if (s.get() == root) return true;
+    return false;
 }
 
 Screen* ScreenStack::top() const {
@@ -99,17 +118,17 @@ void ScreenStack::enterTop() {
 }
 
 namespace {
-// Takes every screen off the stack (each stops running), top first.
+// Takes every screen off the stack; those that run go on running until they are ended.
 std::vector<std::unique_ptr<Screen>> takeAll(std::vector<std::unique_ptr<Screen>>& stack) {
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-        if ((*it)->isRunning()) (*it)->onExit();
     std::vector<std::unique_ptr<Screen>> out = std::move(stack);
     stack.clear();
     return out;
 }
 
-// Destroys screens top first.
-void destroy(std::vector<std::unique_ptr<Screen>>& screens) {
+// Stops and destroys screens, top first.
+void end(std::vector<std::unique_ptr<Screen>>& screens) {
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if ((*it)->isRunning()) (*it)->onExit();
     while (!screens.empty())
         screens.pop_back();
 }
@@ -121,7 +140,7 @@ void ScreenStack::apply(Request& r) {
         case Op::RunFirst:
         case Op::Replace: {
             auto old = takeAll(stack_);
-            destroy(old);
+            end(old);
             stack_.push_back(std::move(r.screen));
             enterTop();
             break;
@@ -136,7 +155,7 @@ void ScreenStack::apply(Request& r) {
                 fade_.elapsed = 0;
                 fade_.outgoing = std::move(old);
             } else {
-                destroy(old);
+                end(old);
             }
             break;
         }
@@ -160,7 +179,7 @@ void ScreenStack::apply(Request& r) {
 void ScreenStack::finishFade() {
     auto old = std::move(fade_.outgoing);
     fade_ = Fade{};
-    destroy(old);
+    end(old);
 }
 
 void ScreenStack::update(float dt) {
@@ -173,7 +192,7 @@ void ScreenStack::clear() {
     pending_.clear();
     finishFade();
     auto old = takeAll(stack_);
-    destroy(old);
+    end(old);
 }
 
 }  // namespace engine

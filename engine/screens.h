@@ -3,12 +3,15 @@
 // Changes asked for during a frame take effect at the start of the next frame, so a layer is
 // never destroyed while its own handler runs. A fade of length d darkens the old screen to black
 // over d/2 and shows the new one from black over d/2; the new screen is built before the fade and
-// runs from the start of the fade, the old one stands still; no input reaches either during it.
+// runs from the start of the fade. The old one keeps running under the fade (its actions, callbacks
+// and particles go on, so a pressed button's feedback plays out) and exits when the fade ends; a
+// screen change it asks for while leaving is dropped. No input reaches either screen during a fade.
 // A push shows a screen over the current one (which stops running) and a pop returns to it.
 // Replacing while screens are pushed replaces the whole stack.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,9 @@ class Screen : public Node {
 class ScreenStack {
   public:
     ~ScreenStack();
+    // Tells the stack which node's update, callback or action is running now, so that a change
+    // asked for by a leaving screen can be told apart.
+    void setCallerQuery(std::function<const Node*()> query) { callerQuery_ = std::move(query); }
     void runFirst(std::unique_ptr<Screen> screen);
     void replace(std::unique_ptr<Screen> screen);
     void replaceWithFade(std::unique_ptr<Screen> screen, float duration);
@@ -42,6 +48,8 @@ class ScreenStack {
     Screen* fadeShownScreen() const;
     float fadeBlackness() const;
     bool hasPending() const { return !pending_.empty(); }
+    // True for a node inside a screen that is leaving under a fade.
+    bool isLeaving(const Node* node) const;
 
     // Start of a frame: apply the changes asked for.
     void applyPending();
@@ -62,6 +70,7 @@ class ScreenStack {
         double elapsed = 0;
         std::vector<std::unique_ptr<Screen>> outgoing;
     };
+    void request(Request r, const char* what);
     void apply(Request& r);
     void finishFade();
     void enterTop();
@@ -70,6 +79,7 @@ class ScreenStack {
     std::vector<std::unique_ptr<Screen>> stack_;
     std::deque<Request> pending_;
     Fade fade_;
+    std::function<const Node*()> callerQuery_;
 };
 
 }  // namespace engine

@@ -140,8 +140,9 @@ bool PlayArea::init() {
 
     pauseMenu = addHudButton("Panal_pause.png", &PlayArea::call_Pause_btn_Click, {838, 741}, sx, sy,
                              "pause", &pauseButton);
-    soundMenu = addHudButton("Panal_Sound_On.png", &PlayArea::call_Sound_On_Off, {914, 741}, sx, sy,
-                             "sound", &soundButton);
+    // The switch shows what MUSIC holds, so the picture and the sound always agree.
+    soundMenu = addHudButton(conventions::soundPicture(), &PlayArea::call_Sound_On_Off, {914, 741},
+                             sx, sy, "sound", &soundButton);
     homeMenu = addHudButton("Panal_Home.png", &PlayArea::call_Home_Click, {988, 741}, sx, sy,
                             "home", &homeButton);
     backMenu = addHudButton("Panal_back.png", &PlayArea::call_GoNext_Click, {-3331, 735}, sx, sy,

@@ -44,9 +44,10 @@ bool PuzzleView::init() {
     moreButton->setPosition(at(59, 720));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
-    // The switch starts with the "on" picture whatever MUSIC holds.
-    auto sound = engine::MenuButton::create("Panal_Sound_On.png", "Panal_Sound_On.png",
-                                            [this](engine::MenuButton*) { call_Sound_On_Off(); });
+    // The switch shows what MUSIC holds, so the picture and the sound always agree.
+    auto sound =
+        engine::MenuButton::create(conventions::soundPicture(), conventions::soundPicture(),
+                                   [this](engine::MenuButton*) { call_Sound_On_Off(); });
     sound->setName("soundButton");
     sound->setScale(scaleFactorX, scaleFactorY);
     soundButton = sound.get();

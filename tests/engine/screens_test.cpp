@@ -1,4 +1,10 @@
 #include "engine/screens.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions.h"
 #include "engine/input.h"
 #include "tests/engine/core_fixture.h"
 
@@ -47,6 +53,8 @@ TEST_F(ScreensTest, ReplaceAskedInsideAHandlerWaitsForTheNextFrame) {
     EXPECT_NE(screens().top(), first);
     EXPECT_TRUE(screens().top()->isRunning());
     EXPECT_FALSE(secondGone);
+    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    frame();
 }
 
 TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
@@ -60,12 +68,12 @@ TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
     int newTicks = 0;
     next->schedule([&](float) { ++newTicks; }, kFrame, "tick");
     screens().replaceWithFade(std::move(incoming), 1.0f);
-    frame();  // the fade begins: the new screen runs, the old one stands still
+    frame();  // the fade begins: both screens run
 
     EXPECT_TRUE(screens().inTransition());
     EXPECT_EQ(screens().top(), next);
     EXPECT_TRUE(next->isRunning());
-    EXPECT_FALSE(old->isRunning());
+    EXPECT_TRUE(old->isRunning());
     EXPECT_EQ(screens().fadeShownScreen(), old);
     EXPECT_TRUE(eng.input().isBlocked());
     eng.input().keyRelease(KeyCode::Back);
@@ -83,6 +91,7 @@ TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
     frames(28);
     EXPECT_TRUE(screens().inTransition());
     EXPECT_LT(screens().fadeBlackness(), 0.1f);
+    EXPECT_TRUE(old->isRunning());
     frame();  // one second of fade has passed
     EXPECT_FALSE(screens().inTransition());
     EXPECT_TRUE(oldGone);
@@ -90,6 +99,94 @@ TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
     eng.input().keyRelease(KeyCode::Back);
     EXPECT_EQ(newKeys, 1);
     EXPECT_EQ(oldKeys, 0);
+    screens().replace(Screen::create());  // the probe goes while its flags still exist
+    frame();
+}
+
+TEST_F(ScreensTest, TheLeavingScreenKeepsItsActionsAndCallbacksUntilTheFadeEnds) {
+    bool oldGone = false;
+    screens().replace(std::make_unique<Probe>(&oldGone));
+    frame();
+    Screen* old = screens().top();
+    Node* button = old->addChild(std::make_unique<Node>());
+    button->runAction(sequence(scaleTo(0.2f, 2.0f), scaleTo(0.2f, 1.0f)));
+    int ticks = 0;
+    old->schedule([&](float) { ++ticks; }, 0.1f, "tick");
+    bool lateRan = false;
+    old->scheduleOnce([&](float) { lateRan = old->isRunning(); }, 0.45f, "late");
+
+    screens().replaceWithFade(Screen::create(), 0.5f);
+    frame();  // the fade begins
+    frames(5);
+    EXPECT_GT(button->scaleX(), 1.2f) << "the press feedback grows under the fade";
+    frames(18);
+    EXPECT_NEAR(button->scaleX(), 1.0f, 0.1f) << "and shrinks back";
+    frames(4);
+    EXPECT_TRUE(lateRan) << "a callback due before the fade ends runs on a running screen";
+    EXPECT_GE(ticks, 4);
+    EXPECT_TRUE(screens().inTransition());
+    EXPECT_TRUE(old->isRunning());
+    frames(4);  // the fade is over
+    EXPECT_FALSE(screens().inTransition());
+    EXPECT_TRUE(oldGone);
+}
+
+struct LeavingRequest {
+    const char* name;
+    std::function<void(ScreenStack&)> ask;
+};
+
+TEST_F(ScreensTest, AScreenChangeAskedByTheLeavingScreenIsDropped) {
+    const LeavingRequest table[] = {
+        {"replace", [](ScreenStack& s) { s.replace(Screen::create()); }},
+        {"fade", [](ScreenStack& s) { s.replaceWithFade(Screen::create(), 1.0f); }},
+        {"push", [](ScreenStack& s) { s.push(Screen::create()); }},
+        {"pop", [](ScreenStack& s) { s.pop(); }},
+    };
+    for (const auto& r : table) {
+        for (bool fromAction : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (fromAction ? " from an action" : " from a timer"));
+            screens().replace(Screen::create());
+            frame();
+            Screen* old = screens().top();
+            bool asked = false;
+            auto ask = [&] {
+                asked = true;
+                r.ask(screens());
+            };
+            if (fromAction)
+                old->runAction(sequence(delay(0.2f), callFunc(ask)));
+            else
+                old->scheduleOnce([&](float) { ask(); }, 0.2f, "ask");
+            auto incoming = Screen::create();
+            Screen* next = incoming.get();
+            screens().replaceWithFade(std::move(incoming), 0.5f);
+            frames(20);
+            EXPECT_TRUE(asked);
+            EXPECT_FALSE(screens().hasPending());
+            EXPECT_TRUE(screens().inTransition());
+            frames(12);
+            EXPECT_FALSE(screens().inTransition());
+            EXPECT_EQ(screens().stack(), (std::vector<Screen*>{next}));
+        }
+    }
+}
+
+TEST_F(ScreensTest, TheIncomingScreenMayStillChangeScreenDuringTheFade) {
+    screens().replace(Screen::create());
+    frame();
+    auto incoming = Screen::create();
+    Screen* next = incoming.get();
+    bool gone = false;
+    next->scheduleOnce([&](float) { screens().replace(std::make_unique<Probe>(&gone)); }, 0.1f,
+                       "go");
+    screens().replaceWithFade(std::move(incoming), 1.0f);
+    frames(10);
+    EXPECT_FALSE(screens().inTransition());
+    EXPECT_NE(screens().top(), next);
+    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    frame();
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(ScreensTest, ATouchBegunDuringAFadeIsIgnoredUntilItEnds) {
@@ -133,6 +230,8 @@ TEST_F(ScreensTest, PushSuspendsAndPopResumes) {
     frame();
     EXPECT_FALSE(aGone);
     EXPECT_EQ(screens().top(), a);
+    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    frame();
 }
 
 struct ReplaceCase {
@@ -174,6 +273,8 @@ TEST_F(ScreensTest, ARequestDuringAFadeFinishesTheFadeFirst) {
     EXPECT_FALSE(cGone);
     EXPECT_FALSE(screens().inTransition());
     EXPECT_FALSE(eng.input().isBlocked());
+    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    frame();
 }
 
 TEST_F(ScreensTest, ScreenChangesApplyEvenWhileTheLoopIsPaused) {

@@ -381,6 +381,46 @@ TEST_F(ArrestTest, BackDuringTheArrestLeavesTheCaseOpen) {
     EXPECT_EQ(End_Msg, 0);
 }
 
+TEST_F(ArrestTest, BackJustBeforeTheCloseStillClosesTheCaseUnderTheFade) {
+    seed();
+    ArrestView* view = open(1);
+    pressButton(view, 0);
+    advance(3.8f);
+    back();
+    frame();
+    ASSERT_TRUE(eng().screens().inTransition());
+    EXPECT_EQ(End_Msg, 0);
+    advance(0.25f);  // 4.0 s after the arrest: the leaving screen closes the case
+    EXPECT_TRUE(eng().screens().inTransition());
+    EXPECT_EQ(End_Msg, 1);
+    EXPECT_EQ(store().getInt("actionNo"), 2);
+    EXPECT_EQ(store().getInt("Level2"), 1);
+    EXPECT_EQ(store().getInt("subLevel2"), 1);
+    settle();
+    EXPECT_EQ(topKind(), "LevelScreen");
+    EXPECT_EQ(eng().screens().stack().size(), 1u);
+}
+
+TEST_F(ArrestTest, AWrongChoiceThenBackChangesScreenOnce) {
+    seed();
+    ArrestView* view = open(1);
+    pressButton(view, 1);  // the way out is due 1.0 s later
+    advance(0.8f);
+    back();
+    frame();
+    ASSERT_TRUE(eng().screens().inTransition());
+    engine::Screen* selection = top();
+    advance(0.3f);  // the leaving screen's way out comes due and is dropped
+    EXPECT_FALSE(eng().screens().hasPending());
+    EXPECT_EQ(top(), selection);
+    settle();
+    EXPECT_EQ(top(), selection);
+    EXPECT_EQ(topKind(), "LevelScreen");
+    advance(1);
+    EXPECT_EQ(top(), selection);
+    EXPECT_FALSE(eng().screens().inTransition());
+}
+
 TEST_F(ArrestTest, WithSoundOffEveryChoiceWorksSilently) {
     MUSIC = 0;
     ArrestView* view = open(7);

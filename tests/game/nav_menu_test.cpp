@@ -143,6 +143,18 @@ TEST_F(MenuTest, PlayFadesOverHalfASecond) {
     EXPECT_EQ(topKind(), "MapView");
 }
 
+TEST_F(MenuTest, PlaysPressFeedbackUnderItsFade) {
+    HelloWorld* menu = openSettled();
+    press(centreOf(menu->playButton->boundingBox()));
+    frame();  // the fade starts
+    ASSERT_TRUE(eng().screens().inTransition());
+    advance(0.1f - kFrame);  // 0.1 s into the fade: the top of the 0.1 s growth
+    EXPECT_NEAR(menu->playButton->scaleX(), menu->scaleFactorX * 1.1f, 0.01f);
+    EXPECT_EQ(eng().screens().fadeShownScreen(), menu->parent());
+    advance(0.2f);
+    EXPECT_NEAR(menu->playButton->scaleX(), menu->scaleFactorX, 0.01f);
+}
+
 TEST_F(MenuTest, SoundSwitchRoundTrip) {
     HelloWorld* menu = openSettled();
     const engine::Vec2 p = centreOf(menu->soundButton->boundingBox());

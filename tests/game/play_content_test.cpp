@@ -163,13 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetValue{1, 2, SheetValue::LensCopyOnScreen, 0, 962, 526},
                       SheetValue{10, 2, SheetValue::LensCopyOnScreen, 9, 612, 241}));
 
-TEST_F(PlayTest, HudStartsWithAFullClockAnEmptyScoreAndTheSoundOnPicture) {
+TEST_F(PlayTest, HudStartsWithAFullClockAnEmptyScoreAndTheSwitchShowingTheSound) {
     MUSIC = 0;
     PlayArea* pa = open(4, 2);
     EXPECT_EQ(pa->timeLabel->text(), "00:00");
     EXPECT_EQ(pa->scoreLabel->text(), "00 /100");
     EXPECT_EQ(pa->hintLabel->text(), "HINT");
-    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
     EXPECT_EQ(pa->timeMinutes, 1);
     EXPECT_EQ(pa->timeSeconds, 60);
     EXPECT_FLOAT_EQ(pa->hintTimer->percentage(), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/puzzle/PuzzleView.h"
+#include "game/screens/HelloWorld.h"
 #include "play_fixture.h"
 
 namespace {
@@ -250,6 +251,24 @@ TEST_F(PlayTest, TheTenthFindCompletesTheLevelOnceOneSecondLater) {
     advance(3);
     EXPECT_EQ(audio().effectCount("Level complete.mp3"), 1);
     EXPECT_EQ(subLevel1, 2);
+}
+
+TEST_F(PlayTest, MutedOnTheMenuTheLevelsSwitchShowsOffAndOnePressTurnsBothOn) {
+    run(HelloWorld::createScene());
+    advance(1.1f);
+    HelloWorld* menu = topLayer<HelloWorld>();
+    tapOn(menu->soundButton);
+    ASSERT_EQ(MUSIC, 0);
+
+    PlayArea* pa = open(2, 1);
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 0);
+    tapOn(pa->soundButton);
+    EXPECT_EQ(MUSIC, 1);
+    EXPECT_FLOAT_EQ(audio().musicVolume(), 1);
+    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
+    EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_On.png");
 }
 
 TEST_F(PlayTest, SoundOffSilencesFindsButStillScores) {

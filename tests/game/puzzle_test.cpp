@@ -166,9 +166,9 @@ TEST_F(PuzzleTest, BuildsTheScreenFurnitureInOrder) {
     EXPECT_FLOAT_EQ(view->dragProbe->scaleX(), 0.3f);
     EXPECT_EQ(view->soundButton->parent()->position(), engine::Vec2(914, 741));
     EXPECT_EQ(view->homeButton->parent()->position(), engine::Vec2(988, 741));
-    // The switch starts "on" even with sound off.
-    EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_On.png");
-    EXPECT_EQ(view->soundButton->selectedPicture(), "Panal_Sound_On.png");
+    // With sound off the switch shows "off".
+    EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(view->soundButton->selectedPicture(), "Panal_Sound_Off.png");
 
     const auto& kids = view->children();
     std::vector<std::string> firstNames;
