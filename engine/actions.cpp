@@ -170,10 +170,24 @@ float sumDurations(const std::vector<ActionPtr>& actions) {
     return total;
 }
 
-class SequenceAction : public Action {
+// An action made of others: stopping it stops every one of them.
+class CompositeAction : public Action {
+  public:
+    explicit CompositeAction(std::vector<ActionPtr> actions) : actions_(std::move(actions)) {}
+    void stop() override {
+        Action::stop();
+        for (auto& a : actions_)
+            a->stop();
+    }
+
+  protected:
+    std::vector<ActionPtr> actions_;
+};
+
+class SequenceAction : public CompositeAction {
   public:
     explicit SequenceAction(std::vector<ActionPtr> actions)
-        : actions_(std::move(actions)), duration_(sumDurations(actions_)) {}
+        : CompositeAction(std::move(actions)), duration_(sumDurations(actions_)) {}
     void start(Node* target) override {
         Action::start(target);
         index_ = 0;
@@ -199,22 +213,16 @@ class SequenceAction : public Action {
         return left;
     }
     float duration() const override { return duration_; }
-    void stop() override {
-        Action::stop();
-        for (auto& a : actions_)
-            a->stop();
-    }
 
   private:
-    std::vector<ActionPtr> actions_;
     float duration_;
     size_t index_ = 0;
     bool childStarted_ = false;
 };
 
-class SpawnAction : public Action {
+class SpawnAction : public CompositeAction {
   public:
-    explicit SpawnAction(std::vector<ActionPtr> actions) : actions_(std::move(actions)) {
+    explicit SpawnAction(std::vector<ActionPtr> actions) : CompositeAction(std::move(actions)) {
         for (auto& a : actions_) {
             float d = a->duration();
             if (d < 0 || duration_ < 0)
@@ -246,14 +254,8 @@ class SpawnAction : public Action {
         return left;
     }
     float duration() const override { return duration_; }
-    void stop() override {
-        Action::stop();
-        for (auto& a : actions_)
-            a->stop();
-    }
 
   private:
-    std::vector<ActionPtr> actions_;
     float duration_ = 0;
 };
 

@@ -166,6 +166,19 @@ void InputDispatcher::touchMove(int id, Vec2 p) {
 
 void InputDispatcher::touchUp(int id, Vec2 p) {
     notify(InputEvent::Kind::Up, id, p);
+    endTouch(id, &p);
+}
+
+void InputDispatcher::touchCancel(int id) {
+    notify(InputEvent::Kind::Cancel, id);
+    cancel(id);
+}
+
+void InputDispatcher::cancel(int id) {
+    endTouch(id, nullptr);
+}
+
+void InputDispatcher::endTouch(int id, const Vec2* liftedAt) {
     auto st = states_.find(id);
     if (st == states_.end()) return;
     TouchState state = st->second;
@@ -175,47 +188,22 @@ void InputDispatcher::touchUp(int id, Vec2 p) {
     touches_.erase(id);
     // While blocked (or for a touch that began blocked) the touch ends unseen.
     if (blocked_ || state.ignored || !touch) return;
+    auto oneByOne = liftedAt ? &TouchListener::onEnded : &TouchListener::onCancelled;
+    auto allAtOnce = liftedAt ? &MultiTouchListener::onEnded : &MultiTouchListener::onCancelled;
     {
         DispatchGuard guard(dispatching_);
-        touch->previousLocation = touch->location;
-        touch->location = p;
+        if (liftedAt) {
+            touch->previousLocation = touch->location;
+            touch->location = *liftedAt;
+        }
         for (int lid : state.claimedBy) {
             Entry* e = find(lid);
-            if (e && deliverable(*e) && e->touch.onEnded) e->touch.onEnded(*touch);
+            if (e && deliverable(*e) && e->touch.*oneByOne) (e->touch.*oneByOne)(*touch);
         }
         if (!state.swallowed) {
             TouchList list{touch};
             for (Entry* e : listenersInOrder(Entry::Kind::AllAtOnce))
-                if (deliverable(*e) && e->multi.onEnded) e->multi.onEnded(list);
-        }
-    }
-    compact();
-}
-
-void InputDispatcher::touchCancel(int id) {
-    notify(InputEvent::Kind::Cancel, id);
-    cancel(id);
-}
-
-void InputDispatcher::cancel(int id) {
-    auto st = states_.find(id);
-    if (st == states_.end()) return;
-    TouchState state = st->second;
-    auto tt = touches_.find(id);
-    TouchPtr touch = tt == touches_.end() ? nullptr : tt->second;
-    states_.erase(id);
-    touches_.erase(id);
-    if (blocked_ || state.ignored || !touch) return;
-    {
-        DispatchGuard guard(dispatching_);
-        for (int lid : state.claimedBy) {
-            Entry* e = find(lid);
-            if (e && deliverable(*e) && e->touch.onCancelled) e->touch.onCancelled(*touch);
-        }
-        if (!state.swallowed) {
-            TouchList list{touch};
-            for (Entry* e : listenersInOrder(Entry::Kind::AllAtOnce))
-                if (deliverable(*e) && e->multi.onCancelled) e->multi.onCancelled(list);
+                if (deliverable(*e) && e->multi.*allAtOnce) (e->multi.*allAtOnce)(list);
         }
     }
     compact();

@@ -110,6 +110,8 @@ class InputDispatcher {
         bool swallowed = false;
         bool ignored = false;  // began while input was blocked: ignored until it ends
     };
+    // A touch that ends: lifted at `liftedAt`, or cancelled where it was (null).
+    void endTouch(int id, const Vec2* liftedAt);
     Entry& addEntry(Node* owner, Entry::Kind kind);
     std::vector<Entry*> listenersInOrder(Entry::Kind kind) const;
     Entry* find(int id) const;

@@ -8,6 +8,10 @@ namespace conventions {
 
 using engine::Engine;
 
+std::string indexed(const char* member, size_t i) {
+    return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
 ScaleFactors scaleFactors() {
     ScaleFactors f;
     f.visibleSize = Engine::get().visibleSize();

@@ -67,4 +67,16 @@ std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
     return screen;
 }
 
+// The createScene of a screen class: a new layer of that class, initialised, on a screen of its
+// own; an empty screen when the layer's init fails.
+template <class L>
+std::unique_ptr<engine::Screen> sceneOf() {
+    auto layer = std::make_unique<L>();
+    if (!layer->init()) return engine::Screen::create();
+    return screenWith(std::move(layer));
+}
+
+// The node name of element i of a member array: "objects[3]".
+std::string indexed(const char* member, size_t i);
+
 }  // namespace conventions

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string indexed(const char* member, int i) {
-    return std::string(member) + "[" + std::to_string(i) + "]";
-}
+using conventions::indexed;
 
 // Closing case n opens case n + 1 without undoing anything already reached: a case closed again
 // after replaying it must not send the next case back to its first level, nor move the case in
@@ -36,9 +34,7 @@ void recordClosedCase(int n) {
 }  // namespace
 
 std::unique_ptr<engine::Screen> ArrestView::createScene() {
-    auto layer = std::make_unique<ArrestView>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<ArrestView>();
 }
 
 bool ArrestView::init() {

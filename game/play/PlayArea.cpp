@@ -37,9 +37,7 @@ std::string format(const char* fmt, ...) {
     return buffer;
 }
 
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-}
+using conventions::indexed;
 
 std::string objectPicture(int i) {
     return format("Cs%d_l%d_obj%d.png", isCaseNo, isLevelNo, i + 1);
@@ -69,9 +67,7 @@ constexpr float kFull = 100.0f;
 }  // namespace
 
 std::unique_ptr<engine::Screen> PlayArea::createScene() {
-    auto layer = std::make_unique<PlayArea>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<PlayArea>();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,18 +8,10 @@
 #include "game/screens/HelloWorld.h"
 #include "game/screens/LevelScreen.h"
 
-namespace {
-
-std::string indexed(const char* member, int i) {
-    return std::string(member) + "[" + std::to_string(i) + "]";
-}
-
-}  // namespace
+using conventions::indexed;
 
 std::unique_ptr<engine::Screen> PuzzleView::createScene() {
-    auto layer = std::make_unique<PuzzleView>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<PuzzleView>();
 }
 
 bool PuzzleView::init() {

@@ -7,9 +7,7 @@
 #include "game/screens/MapView.h"
 
 std::unique_ptr<engine::Screen> HelloWorld::createScene() {
-    auto layer = std::make_unique<HelloWorld>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<HelloWorld>();
 }
 
 engine::Sprite* HelloWorld::addSprite(const std::string& picture, const std::string& name, float x,

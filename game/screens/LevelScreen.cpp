@@ -27,16 +27,12 @@ std::string starPicture(int stored) {
     return "star_3.png";
 }
 
-std::string indexed(const char* member, int i) {
-    return std::string(member) + "[" + std::to_string(i) + "]";
-}
+using conventions::indexed;
 
 }  // namespace
 
 std::unique_ptr<engine::Screen> LevelScreen::createScene() {
-    auto layer = std::make_unique<LevelScreen>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<LevelScreen>();
 }
 
 bool LevelScreen::init() {

@@ -29,9 +29,7 @@ void showPicture(engine::MenuButton* button, const std::string& picture) {
 }  // namespace
 
 std::unique_ptr<engine::Screen> MapView::createScene() {
-    auto layer = std::make_unique<MapView>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<MapView>();
 }
 
 std::string MapView::mapPictureFor(engine::Size visible) {
@@ -47,7 +45,7 @@ std::string MapView::mapPictureFor(engine::Size visible) {
 }
 
 bool MapView::init() {
-    // 1. The next message is a briefing; progress comes fresh from the store.
+    // The next message is a briefing; progress comes fresh from the store.
     Start_Msg = 1;
     End_Msg = 0;
     auto& store = engine::Engine::get().settings();
@@ -55,16 +53,16 @@ bool MapView::init() {
         GameState::Level(n) = store.getInt(GameState::levelKey(n));
     actionNo = store.getInt("actionNo");
 
-    // 2.
+    // The screen's size and its scale from the design size.
     auto factors = conventions::scaleFactors();
     visibleSize = factors.visibleSize;
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
-    // 3. Every touch is accepted and passed on, so the pan-zoom layer still sees it.
+    // Every touch is accepted and passed on, so the pan-zoom layer still sees it.
     conventions::listenForTouches(this, false, [](engine::Touch&) {});
 
-    // 4. and 5. The map picture, centred on the pan-zoom layer's origin, at its own size.
+    // The map picture, centred on the pan-zoom layer's origin, at its own size.
     auto picture = engine::Sprite::create(mapPictureFor(visibleSize));
     mapPicture = picture.get();
     mapPicture->setName("mapPicture");
@@ -72,7 +70,7 @@ bool MapView::init() {
     mapPicture->setAnchorPoint(engine::Vec2(0, 0));
     mapPicture->setPosition(engine::Vec2(mapSize.width * -0.5f, mapSize.height * -0.5f));
 
-    // 6.
+    // The pan-zoom layer that holds the map, panning no further than the map's edges.
     auto panZoom = PanZoomLayer::create();
     if (!panZoom) return false;
     PanZoomLayer* pz = addChild(std::move(panZoom), 0, "pzLayer");
@@ -81,7 +79,7 @@ bool MapView::init() {
         engine::Rect(-mapSize.width / 2, -mapSize.height / 2, mapSize.width, mapSize.height));
     pz->addChild(std::move(picture), 0, "mapPicture");
 
-    // 7. and 8.
+    // The home button and the ten case markers, scaled with the screen.
     std::vector<std::unique_ptr<engine::MenuButton>> buttons;
     buttons.push_back(engine::MenuButton::create(
         "Panal_Home.png", "Panal_Home.png", [this](engine::MenuButton*) { call_Home_Click(); }));
@@ -94,14 +92,14 @@ bool MapView::init() {
             kOpenMarker, kOpenMarker, [this](engine::MenuButton* sender) { menuAction(sender); }));
         engine::MenuButton* button = buttons.back().get();
         caseButtons[n - 1] = button;
-        button->setName("caseButtons[" + std::to_string(n - 1) + "]");
+        button->setName(conventions::indexed("caseButtons", n - 1));
         button->setTag(n);
         button->setScale(scaleFactorX, scaleFactorY);
         const engine::Vec2& place = kCasePlaces[n - 1];
         button->setPosition(place.x * scaleFactorX, place.y * scaleFactorY);
     }
 
-    // 9. The case in progress pulses; once every case is closed the last marker shows solved.
+    // The case in progress pulses; once every case is closed the last marker shows solved.
     if (actionNo >= 1 && actionNo <= 10) {
         caseButtons[actionNo - 1]->runAction(engine::repeatForever(
             engine::sequence(engine::scaleTo(0.2f, scaleFactorX, scaleFactorY),
@@ -111,11 +109,11 @@ bool MapView::init() {
         showPicture(caseButtons[9], kSolvedMarker);
     }
 
-    // 10. A case is solved once the next one is unlocked.
+    // A case is solved once the next one is unlocked.
     for (int n = 1; n <= 9; ++n)
         if (GameState::Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
 
-    // 11. The markers move and zoom with the map; the More button stays put.
+    // The markers move and zoom with the map; the More button stays put.
     auto menu = engine::Menu::create();
     caseMenu = menu.get();
     for (auto& button : buttons) {

@@ -85,7 +85,7 @@ bool Messagescreen::init() {
         for (size_t i = 0; i < startLines.size(); ++i)
             startLines[i] =
                 addLine("MSG_strt_" + std::to_string(i + 1) + ".png",
-                        "startLines[" + std::to_string(i) + "]", 0, lines[i].x, lines[i].y);
+                        conventions::indexed("startLines", i), 0, lines[i].x, lines[i].y);
         scheduleStep(kStartSteps[0], "startloadingProcess_1");
         typingSound();
     }
@@ -94,7 +94,7 @@ bool Messagescreen::init() {
         const auto& lines = message_lines::kEndLines;
         for (size_t i = 0; i < endLines.size(); ++i)
             endLines[i] = addLine("MSG_end_" + std::to_string(i + 1) + ".png",
-                                  "endLines[" + std::to_string(i) + "]", lines[i].percentage,
+                                  conventions::indexed("endLines", i), lines[i].percentage,
                                   lines[i].x, lines[i].y);
         typingSound();
         scheduleStep(kEndSteps[0], "endloadingProcess_1");

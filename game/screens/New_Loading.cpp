@@ -15,16 +15,12 @@ engine::ActionPtr blink(float off, float on) {
     return repeatForever(sequence(delay(off), show(), delay(on), hide()));
 }
 
-std::string indexed(const char* member, size_t i) {
-    return std::string(member) + "[" + std::to_string(i) + "]";
-}
+using conventions::indexed;
 
 }  // namespace
 
 std::unique_ptr<engine::Screen> New_Loading::createScene() {
-    auto layer = std::make_unique<New_Loading>();
-    if (!layer->init()) return engine::Screen::create();
-    return conventions::screenWith(std::move(layer));
+    return conventions::sceneOf<New_Loading>();
 }
 
 engine::Sprite* New_Loading::addSprite(const std::string& picture, const std::string& name,

@@ -71,6 +71,21 @@ std::string tapAt(const Value& node) {
     return "tap " + std::to_string(x) + " " + std::to_string(y);
 }
 
+// From the loading screen to the main menu, where Play is tapped wherever the tree shows it;
+// `settle` seconds pass after the tap.
+::testing::AssertionResult tapPlayOnTheMenu(e2e::Interactive& game, const std::string& settle) {
+    game.send("wait 12");
+    game.send("tree");
+    auto tree = game.readLine();
+    if (!tree) return ::testing::AssertionFailure() << "no tree of the main menu";
+    const Value menu = json(*tree);
+    const Value* play = byName(menu, "playButton");
+    if (!play) return ::testing::AssertionFailure() << "no playButton in " << tree->substr(0, 300);
+    game.send(tapAt(*play));
+    game.send("wait " + settle);
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ScriptRun, StateAtLaunchHasEveryField) {
     auto r = script("state\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -354,15 +369,7 @@ TEST(ScriptRun, InteractiveLinesRunAsTheyArrive) {
     EXPECT_EQ(json(*first)["scene"].string, "New_Loading");
 
     // Read the menu's boxes, tap Play where it is, and arrive at the case map.
-    game.send("wait 12");
-    game.send("tree");
-    auto tree = game.readLine();
-    ASSERT_TRUE(tree.has_value());
-    Value menu = json(*tree);
-    const Value* play = byName(menu, "playButton");
-    ASSERT_NE(play, nullptr) << tree->substr(0, 300);
-    game.send(tapAt(*play));
-    game.send("wait 1");
+    ASSERT_TRUE(tapPlayOnTheMenu(game, "1"));
     game.send("state");
     auto state = game.readLine();
     ASSERT_TRUE(state.has_value());
@@ -397,15 +404,7 @@ TEST(ScriptRun, InteractiveLinesRunAsTheyArrive) {
 
 TEST(ScriptRun, TheBriefingIsAnOverlayOnTheMap) {
     e2e::Interactive game;
-    game.send("wait 12");
-    game.send("tree");
-    auto menu = game.readLine();
-    ASSERT_TRUE(menu.has_value());
-    Value menuTree = json(*menu);
-    const Value* play = byName(menuTree, "playButton");
-    ASSERT_NE(play, nullptr);
-    game.send(tapAt(*play));
-    game.send("wait 1.5");
+    ASSERT_TRUE(tapPlayOnTheMenu(game, "1.5"));
     game.send("tree");
     auto map = game.readLine();
     ASSERT_TRUE(map.has_value());
