@@ -253,6 +253,7 @@ ScriptRunner::~ScriptRunner() = default;
 
 void ScriptRunner::frame() {
     eng_.step(step_);
+    if (frameHook_) frameHook_();
 }
 
 int ScriptRunner::framesFor(double seconds) const {

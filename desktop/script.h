@@ -100,6 +100,8 @@ class ScriptRunner {
     // The renderer for shots, made on the first shot (replaceable for tests).
     using RendererFactory = std::function<std::unique_ptr<engine::Renderer>(std::string* error)>;
     void setRendererFactory(RendererFactory factory) { factory_ = std::move(factory); }
+    // Called after every frame the script steps (tests look at each frame).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
   private:
     void frame();
@@ -117,6 +119,7 @@ class ScriptRunner {
     int checksPassed_ = 0;
     std::set<int> down_;  // touches put down by the script and not yet up
     RendererFactory factory_;
+    std::function<void()> frameHook_;
     std::unique_ptr<engine::Renderer> renderer_;
 };
 

@@ -4,6 +4,7 @@ namespace engine {
 
 void RecordingAudio::playMusic(const std::string& file, bool loop) {
     music_ = file;
+    musicLoops_ = loop;
     musicPlaying_ = true;
     musicPaused_ = false;
     calls_.push_back({"playMusic", file, loop, 1, 0, 1, volume_});
@@ -38,6 +39,13 @@ int RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, 
 
 void RecordingAudio::stopAllEffects() {
     calls_.push_back({"stopAllEffects", {}, false});
+}
+
+void RecordingAudio::continueMusicOn(Audio& next) const {
+    next.setMusicVolume(volume_);
+    if (!musicPlaying_) return;
+    next.playMusic(music_, musicLoops_);
+    if (musicPaused_) next.pauseMusic();
 }
 
 int RecordingAudio::effectCount(const std::string& file) const {

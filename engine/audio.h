@@ -51,11 +51,15 @@ class RecordingAudio : public Audio {
     const std::string& music() const { return music_; }
     bool musicPlaying() const { return musicPlaying_; }
     bool musicPaused() const { return musicPaused_; }
+    bool musicLoops() const { return musicLoops_; }
+    // Puts the music as it stands here (track, looping, paused, volume) on another back end, so a
+    // device opened after the game has started carries on where the game is.
+    void continueMusicOn(Audio& next) const;
 
   private:
     std::vector<Call> calls_;
     std::string music_;
-    bool musicPlaying_ = false, musicPaused_ = false;
+    bool musicPlaying_ = false, musicPaused_ = false, musicLoops_ = false;
     float volume_ = 1;
     int nextEffect_ = 1;
 };

@@ -645,18 +645,20 @@ const char* kEnding[7] = {
 }  // namespace
 
 void addPictureJobs(std::vector<Job>& jobs) {
-    // The case map, one picture per screen size it is chosen for (the
-    // largest first, so that they start before the many small pictures).
-    const std::pair<const char*, std::pair<int, int>> maps[] = {
-        {"mapbg6.png", {2732, 2048}}, {"mapbg1.png", {2048, 1536}}, {"mapbg4.png", {2208, 1242}},
-        {"mapbg5.png", {1334, 750}},  {"mapbg8.png", {1196, 720}},  {"mapbg3.png", {1136, 640}},
-        {"mapbg.png", {1024, 768}},   {"mapbg2.png", {960, 640}}};
-    for (const auto& [name, size] : maps) {
-        const std::string file = name;
-        const auto s = size;
-        jobs.push_back(
-            [file, s](Output& out) { out.picture(drawMap(mapGeometry(s.first, s.second)), file); });
-    }
+    // The case map. The game's screen is always 1024 x 768 (its design size, stretched to the
+    // window), so it only ever loads "mapbg.png"; the names the map would choose on other screen
+    // sizes hold the same file, so the pack stays complete without drawing pictures of up to
+    // 5464 x 4096 that nothing shows.
+    jobs.push_back([](Output& out) {
+        out.picture(drawMap(mapGeometry(1024, 768)), "mapbg.png");
+        for (const char* other : {"mapbg1.png", "mapbg2.png", "mapbg3.png", "mapbg4.png",
+                                  "mapbg5.png", "mapbg6.png", "mapbg8.png"}) {
+            std::error_code ec;
+            std::filesystem::copy_file(out.dir() / "mapbg.png", out.dir() / other,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) out.fail("cannot write " + (out.dir() / other).string() + ": " + ec.message());
+        }
+    });
 
     // Scenes, their level pictures and the objects of every level.
     for (int n = 1; n <= 10; ++n)

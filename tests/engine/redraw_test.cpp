@@ -1,0 +1,184 @@
+// The redraw check: a frame is drawn again exactly when something that reaches a pixel changed.
+#include "engine/redraw.h"
+
+#include <functional>
+
+#include "core_fixture.h"
+#include "engine/actions.h"
+#include "engine/clipping_node.h"
+#include "engine/draw_node.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/particles.h"
+#include "engine/progress_timer.h"
+#include "engine/sprite.h"
+
+using namespace engine;
+
+namespace {
+
+// A still screen holding one node of every kind that draws.
+class RedrawTest : public CoreTest {
+  public:
+    RedrawTest() {
+        colour = screen->addChild(ColorLayer::create({10, 20, 30, 255}, {200, 100}));
+        sprite = screen->addChild(Sprite::create("a.png"), 1);
+        child = sprite->addChild(Sprite::create("b.png"));
+        label = screen->addChild(Label::create("00:00", "fonts/a.ttf", 20), 2);
+        auto m = Menu::create(MenuButton::create("n.png", "s.png", nullptr));
+        button = static_cast<MenuButton*>(m->children().front());
+        screen->addChild(std::move(m), 3);
+        timer = screen->addChild(ProgressTimer::create("bar.png"), 4);
+        timer->setPercentage(50);
+        shapes = screen->addChild(DrawNode::create(), 5);
+        shapes->drawSolidCircle({0, 0}, 10, 0, 8, {1, 1, 1, 1});
+        clip = screen->addChild(ClippingNode::create(), 6);
+        stencil = clip->setStencil(DrawNode::create());
+        stencil->drawSolidCircle({0, 0}, 30, 0, 16, {1, 1, 1, 1});
+        clipped = clip->addChild(Sprite::create("c.png"));
+        hidden = screen->addChild(std::make_unique<Node>(), 7);
+        hidden->setVisible(false);
+        hiddenChild = hidden->addChild(Sprite::create("d.png"));
+        frame();
+        EXPECT_TRUE(check.needsRedraw(eng.screens()));  // the first frame is always drawn
+        EXPECT_FALSE(check.needsRedraw(eng.screens()));
+    }
+
+    RedrawCheck check;
+    ColorLayer* colour = nullptr;
+    Sprite *sprite = nullptr, *child = nullptr, *clipped = nullptr, *hiddenChild = nullptr;
+    Label* label = nullptr;
+    MenuButton* button = nullptr;
+    ProgressTimer* timer = nullptr;
+    DrawNode *shapes = nullptr, *stencil = nullptr;
+    ClippingNode* clip = nullptr;
+    Node* hidden = nullptr;
+};
+
+// The fixture on its own, for a table of cases that each need a fresh one.
+class Scene : public RedrawTest {
+  public:
+    using CoreTest::eng;
+    using CoreTest::frame;
+    using CoreTest::screen;
+    void TestBody() override {}
+};
+
+struct Change {
+    const char* what;
+    bool redraws;
+    std::function<void(Scene&)> apply;
+};
+
+}  // namespace
+
+TEST(RedrawCheckTest, EachChangeThatReachesAPixelRedrawsOnceAndNothingElseDoes) {
+    const Change cases[] = {
+        {"sprite moved", true, [](Scene& t) { t.sprite->setPosition(5, 0); }},
+        {"child moved (its world place changes)", true,
+         [](Scene& t) { t.child->setPosition(1, 2); }},
+        {"scaled", true, [](Scene& t) { t.sprite->setScale(1.5f); }},
+        {"scaled on one axis", true, [](Scene& t) { t.sprite->setScaleY(0.5f); }},
+        {"anchor moved", true, [](Scene& t) { t.sprite->setAnchorPoint({0, 0}); }},
+        {"faded", true, [](Scene& t) { t.sprite->setOpacity(254); }},
+        {"hidden", true, [](Scene& t) { t.sprite->setVisible(false); }},
+        {"shown", true, [](Scene& t) { t.hidden->setVisible(true); }},
+        {"picture replaced", true, [](Scene& t) { t.sprite->setPicture("e.png"); }},
+        {"tinted", true, [](Scene& t) { t.sprite->setColor({255, 0, 0}); }},
+        {"text changed", true, [](Scene& t) { t.label->setText("00:01"); }},
+        {"text coloured", true, [](Scene& t) { t.label->setColor({0, 255, 0}); }},
+        {"layer coloured", true, [](Scene& t) { t.colour->setColor({10, 20, 30, 128}); }},
+        {"layer resized", true, [](Scene& t) { t.colour->setContentSize({10, 10}); }},
+        {"button pressed", true, [](Scene& t) { t.button->select(); }},
+        {"button picture replaced", true,
+         [](Scene& t) { t.button->setNormalPicture("m.png"); }},
+        {"progress moved", true, [](Scene& t) { t.timer->setPercentage(51); }},
+        {"progress kind", true,
+         [](Scene& t) { t.timer->setKind(ProgressTimer::Kind::Bar); }},
+        {"shapes redrawn", true,
+         [](Scene& t) {
+             t.shapes->clear();
+             t.shapes->drawSolidCircle({0, 0}, 11, 0, 8, {1, 1, 1, 1});
+         }},
+        {"stencil moved", true, [](Scene& t) { t.stencil->setPosition(3, 3); }},
+        {"stencil inverted", true, [](Scene& t) { t.clip->setInverted(true); }},
+        {"clipped picture moved", true, [](Scene& t) { t.clipped->setPosition(3, 3); }},
+        {"child added", true,
+         [](Scene& t) { t.screen->addChild(std::make_unique<Node>()); }},
+        {"child taken away", true, [](Scene& t) { t.sprite->detachChild(t.child); }},
+        {"drawing order changed", true, [](Scene& t) { t.sprite->setLocalZOrder(10); }},
+        {"same position set again", false, [](Scene& t) { t.sprite->setPosition(0, 0); }},
+        {"same text set again", false, [](Scene& t) { t.label->setText("00:00"); }},
+        {"same picture set again", false, [](Scene& t) { t.sprite->setPicture("a.png"); }},
+        {"change inside a hidden node", false,
+         [](Scene& t) { t.hiddenChild->setPosition(100, 100); }},
+        {"name and tag (never drawn)", false,
+         [](Scene& t) {
+             t.sprite->setName("x");
+             t.sprite->setTag(3);
+         }},
+        {"a frame with nothing running", false, [](Scene& t) { t.frame(); }},
+    };
+    for (const Change& c : cases) {
+        Scene t;
+        c.apply(t);
+        EXPECT_EQ(t.check.needsRedraw(t.eng.screens()), c.redraws) << c.what;
+        EXPECT_FALSE(t.check.needsRedraw(t.eng.screens())) << c.what << " (the frame after)";
+    }
+}
+
+TEST_F(RedrawTest, AnActionRedrawsEveryFrameWhileItRunsAndNotAfter) {
+    sprite->runAction(moveTo(0.1f, {60, 0}));
+    int drawn = 0;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        if (check.needsRedraw(eng.screens())) ++drawn;
+    }
+    EXPECT_EQ(drawn, 6);  // 0.1 s of frames, then still
+}
+
+TEST_F(RedrawTest, LivingParticlesRedrawEveryFrameUntilTheLastDies) {
+    ParticleDefinition def;
+    def.duration = 0.05f;
+    def.life = 0.2f;
+    def.emissionRate = 200;
+    screen->addChild(ParticleSystem::create(def));
+    int drawn = 0, stillAfter = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        bool redraw = check.needsRedraw(eng.screens());
+        if (i < 12) drawn += redraw;  // the burst lives about 0.25 s = 15 frames
+        if (i >= 30) stillAfter += redraw;
+    }
+    EXPECT_EQ(drawn, 12);
+    EXPECT_EQ(stillAfter, 0);
+}
+
+TEST_F(RedrawTest, AFadeRedrawsEveryFrameAndTheNewScreenOnce) {
+    eng.screens().replaceWithFade(Screen::create(), 0.5f);
+    int drawn = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        if (check.needsRedraw(eng.screens())) ++drawn;
+    }
+    // 29 frames under the fade, then the new screen without it.
+    EXPECT_EQ(drawn, 30);
+    frame();
+    EXPECT_FALSE(check.needsRedraw(eng.screens()));
+}
+
+TEST_F(RedrawTest, APushedScreenAndThePopBackRedraw) {
+    eng.screens().push(Screen::create());
+    frame();
+    EXPECT_TRUE(check.needsRedraw(eng.screens()));
+    EXPECT_FALSE(check.needsRedraw(eng.screens()));
+    eng.screens().pop();
+    frame();
+    EXPECT_TRUE(check.needsRedraw(eng.screens()));
+}
+
+TEST_F(RedrawTest, InvalidatingRedrawsTheNextFrameOnly) {
+    check.invalidate();
+    EXPECT_TRUE(check.needsRedraw(eng.screens()));
+    EXPECT_FALSE(check.needsRedraw(eng.screens()));
+}
