@@ -8,14 +8,15 @@
 #include <thread>
 
 #include "desktop/desktop_host.h"
+#include "desktop/late_audio.h"
 #include "desktop/program.h"
 #include "desktop/recorder.h"
 #include "desktop/recording.h"
 #include "desktop/step_clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/redraw.h"
 #include "engine/sdl/events.h"
-#include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
 
@@ -67,8 +68,12 @@ class FramePacer {
         next_ = now() + kFramePeriod;
     }
     double now() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq_; }
-    void wait() {
-        if (byDisplay_) return;
+    // `presented`: whether this frame was shown (only then has the display paced it).
+    void wait(bool presented) {
+        if (byDisplay_ && presented) {
+            next_ = now() + kFramePeriod;
+            return;
+        }
         double t = now();
         if (t > next_ + kFramePeriod) next_ = t;  // fell behind: start afresh, don't race
         // Sleep most of the rest (the system's sleep is good to a fraction of a millisecond),
@@ -98,6 +103,24 @@ bool pacedByDisplay(SDL_Window* window, SDL_Renderer* renderer) {
     int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return false;
     return mode.refresh_rate >= 50 && mode.refresh_rate <= 61;
+}
+
+// Events after which the window must be drawn again whether or not the game changed: the
+// system lost or stretched what the window showed.
+bool needsRedraw(const SDL_Event& e) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            return true;
+        default:
+            return false;
+    }
 }
 
 struct SdlSession {
@@ -145,14 +168,11 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         }
         auto eng = std::make_unique<engine::Engine>();
         if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
+        // The sound device is opened once the first frame is up (see LateAudio); until then the
+        // game plays into a recording back end.
+        eng->setAudio(std::make_unique<engine::RecordingAudio>());
+        LateAudio audio;
         std::string why;
-        if (auto mixer = engine::sdl::MixerAudio::open(eng->assets(), &why)) {
-            eng->setAudio(std::move(mixer));
-        } else {
-            info("warning: no sound (" + (why.empty() ? std::string("no audio device") : why) +
-                 "); playing silently");
-            eng->setAudio(std::make_unique<engine::RecordingAudio>());
-        }
 
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
@@ -213,8 +233,14 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         // The game steps a fixed period; the clock says how many steps each frame is due.
         const float step = frameStep(options.timeScale);
         StepClock clock(kFramePeriod, kLongestFrame, started);
+        unsigned long long drawn = 0;
+
+        // Only a frame that looks different is drawn; the window keeps showing the last one.
+        engine::RedrawCheck redraw;
+        bool firstShown = false;
 
         auto handle = [&](const SDL_Event& e) {
+            if (needsRedraw(e)) redraw.invalidate();
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
             switch (events.handle(e, w, h)) {
@@ -264,13 +290,24 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                     eng->step(step);
                 if (recorder) recorder->stepped(due.steps, *eng);
             }
-            if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
+            bool presented = false;
+            if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) {
+                redraw.invalidate();
+            } else if (redraw.needsRedraw(eng->screens())) {
                 renderer->drawFrame(eng->screens());
                 renderer->present();
+                presented = true;
+                ++drawn;
             }
-            if (!background) pacer.wait();
+            if (presented && !firstShown) {
+                firstShown = true;
+                audio.start(eng->assets());
+            }
+            audio.handOver(*eng, info);
+            if (!background) pacer.wait(presented);
         }
-        engine::logDebug("window: %llu frames in %.2f s", eng->frames(), pacer.now() - started);
+        engine::logDebug("window: %llu frames stepped, %llu drawn in %.2f s", eng->frames(), drawn,
+                         pacer.now() - started);
         if (recorder) {
             // A session that ends away still came back in the replay: the state is the same.
             if (background) recorder->background(pacer.now() - awaySince);

@@ -20,14 +20,14 @@ class Node;
 class ScreenStack;
 
 class RedrawCheck {
-public:
+  public:
     // True when drawing `screens` now would give another picture than at the last call, or when
     // invalidate() was called since; the first call is always true.
     bool needsRedraw(const ScreenStack& screens);
     // Makes the next needsRedraw() true (the output was exposed, resized or lost).
     void invalidate() { invalid_ = true; }
 
-private:
+  private:
     void walk(const Node& node);
     void number(uint64_t v);
     void real(float v);

@@ -135,6 +135,7 @@ void end(std::vector<std::unique_ptr<Screen>>& screens) {
 }  // namespace
 
 void ScreenStack::apply(Request& r) {
+    ++changes_;
     if (fade_.active) finishFade();
     switch (r.op) {
         case Op::RunFirst:
@@ -177,6 +178,7 @@ void ScreenStack::apply(Request& r) {
 }
 
 void ScreenStack::finishFade() {
+    if (fade_.active) ++changes_;
     auto old = std::move(fade_.outgoing);
     fade_ = Fade{};
     end(old);

@@ -50,6 +50,9 @@ class ScreenStack {
     bool hasPending() const { return !pending_.empty(); }
     // True for a node inside a screen that is leaving under a fade.
     bool isLeaving(const Node* node) const;
+    // Grows whenever a screen comes or goes (a change applied, a fade ended): what holds things
+    // for the screens (the renderer's pictures) knows when to let go of a left screen's.
+    unsigned long long changes() const { return changes_; }
 
     // Start of a frame: apply the changes asked for.
     void applyPending();
@@ -80,6 +83,7 @@ class ScreenStack {
     std::deque<Request> pending_;
     Fade fade_;
     std::function<const Node*()> callerQuery_;
+    unsigned long long changes_ = 0;
 };
 
 }  // namespace engine

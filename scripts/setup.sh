@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only the missing ones), then configures and builds.
-# Usage: scripts/setup.sh [--sanitize]   (build folder: build/, or build-asan/ with --sanitize)
+# Usage: scripts/setup.sh [--sanitize] [TARGET...]
+#   build folder: build/, or build-asan/ with --sanitize; builds everything, or only the TARGETs
+#   named (the play command builds just the game and its asset pack: casefile assets)
 # CASEFILE_WERROR=ON in the environment turns every compiler warning into an error (CI does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +28,10 @@ flags=(-DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags+=(-DCASEFILE_SANITIZE=ON -DCASEFILE_BENCH=OFF)
+  shift
 fi
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "${targets[@]}"
 echo "$build"

@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/assets.h"
@@ -122,6 +123,10 @@ class SdlRendererImpl final : public SdlRenderer {
     }
 
     void drawFrame(const ScreenStack& screens) override {
+        if (screens.changes() != sweptAt_ && !screens.inTransition()) {
+            sweptAt_ = screens.changes();
+            releaseUnused(screens);
+        }
         beginFrame();
         if (Screen* shown = screens.fadeShownScreen()) drawRoot(*shown);
         if (screens.inTransition()) {
@@ -189,6 +194,13 @@ class SdlRendererImpl final : public SdlRenderer {
     int outputWidth() const override { return width_; }
     int outputHeight() const override { return height_; }
     SDL_Renderer* sdlRenderer() override { return renderer_; }
+    std::vector<std::string> picturesHeld() const override {
+        std::vector<std::string> names;
+        for (const auto& [name, p] : pictures_)
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
   private:
     // --- frame ---
@@ -246,6 +258,59 @@ class SdlRendererImpl final : public SdlRenderer {
                 ++it;
             }
         }
+    }
+
+    // Once a screen has been left (the next one runs, no fade is left), the pictures and texts
+    // that no screen on the stack shows any more are let go; what the next screen shows too stays.
+    void releaseUnused(const ScreenStack& screens) {
+        std::unordered_set<std::string> pictures;
+        std::unordered_set<const Label*> labels;
+        for (const Screen* screen : screens.stack())
+            collectUsed(*screen, pictures, labels);
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
+            if (!pictures.count(it->first)) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = pictures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = labels_.begin(); it != labels_.end();) {
+            if (!labels.count(it->first)) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = labels_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static void collectUsed(const Node& node, std::unordered_set<std::string>& pictures,
+                            std::unordered_set<const Label*>& labels) {
+        switch (node.type()) {
+            case NodeType::Sprite:
+                pictures.insert(static_cast<const Sprite&>(node).picture());
+                break;
+            case NodeType::MenuButton: {
+                auto& button = static_cast<const MenuButton&>(node);
+                pictures.insert(button.normalPicture());
+                pictures.insert(button.selectedPicture());
+                break;
+            }
+            case NodeType::ProgressTimer:
+                pictures.insert(static_cast<const ProgressTimer&>(node).sprite().picture());
+                break;
+            case NodeType::ParticleSystem:
+                pictures.insert(static_cast<const ParticleSystem&>(node).definition().texture);
+                break;
+            case NodeType::Label:
+                labels.insert(static_cast<const Label*>(&node));
+                break;
+            default:
+                break;
+        }
+        for (const Node* child : node.children())
+            collectUsed(*child, pictures, labels);
     }
 
     void drawRoot(const Node& root) {
@@ -999,6 +1064,7 @@ class SdlRendererImpl final : public SdlRenderer {
     int width_ = 0, height_ = 0;
     Transform toPixels_;
     unsigned long long frame_ = 0;
+    unsigned long long sweptAt_ = 0;  // the screen stack's changes() at the last release
 
     std::unordered_map<std::string, Picture> pictures_;
     std::unordered_map<const Label*, LabelTexture> labels_;

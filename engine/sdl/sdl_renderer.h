@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/render/renderer.h"
@@ -28,6 +29,8 @@ class SdlRenderer : public Renderer {
                                                   Size design, std::string* error = nullptr);
 
     virtual SDL_Renderer* sdlRenderer() = 0;
+    // The names of the pictures held as textures now, sorted (for tests and diagnostics).
+    virtual std::vector<std::string> picturesHeld() const = 0;
 
     // Labels are measured with the real font metrics while a renderer exists. A program that
     // builds screens before (or without) making a renderer calls this first, so that every label

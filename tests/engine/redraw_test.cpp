@@ -79,22 +79,35 @@ TEST(RedrawCheckTest, EachChangeThatReachesAPixelRedrawsOnceAndNothingElseDoes) 
          [](Scene& t) { t.child->setPosition(1, 2); }},
         {"scaled", true, [](Scene& t) { t.sprite->setScale(1.5f); }},
         {"scaled on one axis", true, [](Scene& t) { t.sprite->setScaleY(0.5f); }},
-        {"anchor moved", true, [](Scene& t) { t.sprite->setAnchorPoint({0, 0}); }},
+        {"anchor moved", true,
+         [](Scene& t) {
+             t.sprite->setAnchorPoint({0, 0});
+         }},
         {"faded", true, [](Scene& t) { t.sprite->setOpacity(254); }},
         {"hidden", true, [](Scene& t) { t.sprite->setVisible(false); }},
         {"shown", true, [](Scene& t) { t.hidden->setVisible(true); }},
         {"picture replaced", true, [](Scene& t) { t.sprite->setPicture("e.png"); }},
-        {"tinted", true, [](Scene& t) { t.sprite->setColor({255, 0, 0}); }},
+        {"tinted", true,
+         [](Scene& t) {
+             t.sprite->setColor({255, 0, 0});
+         }},
         {"text changed", true, [](Scene& t) { t.label->setText("00:01"); }},
-        {"text coloured", true, [](Scene& t) { t.label->setColor({0, 255, 0}); }},
-        {"layer coloured", true, [](Scene& t) { t.colour->setColor({10, 20, 30, 128}); }},
-        {"layer resized", true, [](Scene& t) { t.colour->setContentSize({10, 10}); }},
+        {"text coloured", true,
+         [](Scene& t) {
+             t.label->setColor({0, 255, 0});
+         }},
+        {"layer coloured", true,
+         [](Scene& t) {
+             t.colour->setColor({10, 20, 30, 128});
+         }},
+        {"layer resized", true,
+         [](Scene& t) {
+             t.colour->setContentSize({10, 10});
+         }},
         {"button pressed", true, [](Scene& t) { t.button->select(); }},
-        {"button picture replaced", true,
-         [](Scene& t) { t.button->setNormalPicture("m.png"); }},
+        {"button picture replaced", true, [](Scene& t) { t.button->setNormalPicture("m.png"); }},
         {"progress moved", true, [](Scene& t) { t.timer->setPercentage(51); }},
-        {"progress kind", true,
-         [](Scene& t) { t.timer->setKind(ProgressTimer::Kind::Bar); }},
+        {"progress kind", true, [](Scene& t) { t.timer->setKind(ProgressTimer::Kind::Bar); }},
         {"shapes redrawn", true,
          [](Scene& t) {
              t.shapes->clear();
@@ -103,8 +116,7 @@ TEST(RedrawCheckTest, EachChangeThatReachesAPixelRedrawsOnceAndNothingElseDoes) 
         {"stencil moved", true, [](Scene& t) { t.stencil->setPosition(3, 3); }},
         {"stencil inverted", true, [](Scene& t) { t.clip->setInverted(true); }},
         {"clipped picture moved", true, [](Scene& t) { t.clipped->setPosition(3, 3); }},
-        {"child added", true,
-         [](Scene& t) { t.screen->addChild(std::make_unique<Node>()); }},
+        {"child added", true, [](Scene& t) { t.screen->addChild(std::make_unique<Node>()); }},
         {"child taken away", true, [](Scene& t) { t.sprite->detachChild(t.child); }},
         {"drawing order changed", true, [](Scene& t) { t.sprite->setLocalZOrder(10); }},
         {"same position set again", false, [](Scene& t) { t.sprite->setPosition(0, 0); }},
