@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game (WebAssembly, through Debian's emscripten).
+# On a fresh Debian machine it installs what it needs, fetches the Debian sources of SDL2, its
+# add-ons, FreeType, SQLite and pugixml, builds them for the browser once (cached outside the
+# clone, keyed by their versions) and then builds the game into build-web/.
+# Usage: scripts/web.sh [--serve [PORT]]   (--serve: serve build-web/site on 127.0.0.1)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+serve=""
+port=8018
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --serve) serve=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then port=$2; shift; fi ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web: unknown argument '$1' (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+log() { echo "web: $*"; }
+
+# --- Debian packages ------------------------------------------------------------------------
+packages=(emscripten chromium tcl dpkg-dev cmake ninja-build pkg-config python3 make xz-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# A node from elsewhere may already bring its own npm (and conflict with Debian's).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+updated=""
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  updated=1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# --- Library versions: the ones the desktop build uses ----------------------------------------
+declare -A want=([libsdl2]=2.26.5 [libsdl2-image]=2.6.3 [libsdl2-ttf]=2.20.1 [libsdl2-mixer]=2.6.2
+                 [freetype]=2.12.1 [sqlite3]=3.40.1 [pugixml]=1.13)
+order=(libsdl2 freetype libsdl2-image libsdl2-ttf libsdl2-mixer sqlite3 pugixml)
+emver=$(dpkg-query -W -f='${Version}' emscripten)
+key_text="emscripten=$emver"
+for s in "${order[@]}"; do key_text+=" $s=${want[$s]}"; done
+# The recipe below is part of the key: changing how a library is built builds it again.
+key_text+=" $(sed -n '/^# --- recipe start/,/^# --- recipe end/p' "$0" | sha256sum | cut -c1-12)"
+key=$(echo "$key_text" | sha256sum | cut -c1-16)
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/casefile-web"
+prefix="$cache/$key"
+
+export NODE_PATH=/usr/share/nodejs   # Debian's node does not look there by itself; emcc needs acorn
+export EM_CACHE="${EM_CACHE:-}"      # the packaged, frozen cache unless the caller says otherwise
+[ -n "$EM_CACHE" ] || unset EM_CACHE
+
+# --- deb-src entries beside the machine's deb entries -----------------------------------------
+have_deb_src() {
+  grep -Eqs '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list ||
+    grep -Eqs '^[[:space:]]*Types:.*deb-src' /etc/apt/sources.list.d/*.sources
+}
+add_deb_src() {
+  local out=/etc/apt/sources.list.d/casefile-web-src
+  # One-line style: every "deb URI SUITE COMPONENTS" gets its "deb-src" twin.
+  local lines
+  lines=$(grep -Ehs '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+          sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' || true)
+  if [ -n "$lines" ]; then
+    echo "$lines" | $sudo tee "$out.list" >/dev/null
+  fi
+  # deb822 style: every stanza of Types "deb" is copied with Types "deb-src".
+  local f stanzas=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    [ "$(basename "$f")" = "casefile-web-src.sources" ] && continue
+    stanzas+=$(awk 'BEGIN{RS=""; ORS="\n\n"}
+      /(^|\n)[Tt]ypes:[[:space:]]*deb([[:space:]]|$)/ && !/(^|\n)[Ee]nabled:[[:space:]]*no/ {
+        gsub(/(^|\n)#[^\n]*/, ""); sub(/[Tt]ypes:[[:space:]]*deb[^\n]*/, "Types: deb-src"); print }' "$f")
+    stanzas+=$'\n\n'
+  done
+  if [ -n "${stanzas//[$'\n']/}" ]; then
+    printf '%s\n' "$stanzas" | $sudo tee "$out.sources" >/dev/null
+  fi
+  log "added deb-src entries beside the machine's deb entries"
+}
+
+fetch_sources() {
+  local src=$1 s
+  if ! have_deb_src; then add_deb_src; updated=""; fi
+  [ -n "$updated" ] || { $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq; updated=1; }
+  mkdir -p "$src"
+  for s in "${order[@]}"; do
+    local ver
+    ver=$(apt-cache showsrc "$s" | awk -v w="${want[$s]}" '
+      /^Version:/ { v=$2; u=v; sub(/^[0-9]+:/, "", u); sub(/[-+~].*/, "", u); if (u == w) print v }' | head -n1)
+    if [ -z "$ver" ]; then
+      echo "web: no Debian source of $s ${want[$s]} in the configured archives" >&2
+      exit 1
+    fi
+    log "fetching the Debian source of $s $ver"
+    (cd "$src" && apt-get source -qq --download-only "$s=$ver" >/dev/null 2>&1 ||
+                  apt-get source -q --download-only "$s=$ver")
+    local dsc
+    dsc=$(ls "$src"/"${s}"_*.dsc | head -n1)
+    (cd "$src" && dpkg-source --no-check -x "$(basename "$dsc")" "$src/$s" >/dev/null)
+  done
+}
+
+# --- recipe start: the libraries built for the browser, lean (only what the game uses) -------
+build_dependencies() {
+  local work="$cache/work-$key" src jobs
+  src="$work/src"
+  jobs=$(nproc)
+  rm -rf "$work" "$prefix.partial"
+  mkdir -p "$work" "$prefix.partial/lib/pkgconfig" "$prefix.partial/include"
+  fetch_sources "$src"
+  local p="$prefix.partial"
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2
+                -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$p"
+                -DCMAKE_PREFIX_PATH="$p" -DCMAKE_FIND_ROOT_PATH="$p" -DBUILD_SHARED_LIBS=OFF)
+  cmk() { # cmk NAME SOURCE-DIR ARGS...: configure, build and install one library
+    local name=$1 dir=$2; shift 2
+    log "building $name for the browser"
+    emcmake cmake -S "$dir" -B "$work/build-$name" "${common[@]}" "$@" >"$work/$name.log" 2>&1 &&
+      cmake --build "$work/build-$name" --parallel "$jobs" >>"$work/$name.log" 2>&1 &&
+      cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
+      { tail -n 40 "$work/$name.log" >&2; echo "web: building $name failed ($work/$name.log)" >&2; exit 1; }
+  }
+
+  cmk sdl2 "$src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_TEST=OFF \
+      -DSDL_TESTS=OFF -DSDL_INSTALL_TESTS=OFF
+  cmk freetype "$src/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+      -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmk sdl2_image "$src/libsdl2-image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+      -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
+      -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+      -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+      -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
+      -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_PNG=ON \
+      -DSDL2IMAGE_JPG=ON -DSDL2_DIR="$p/lib/cmake/SDL2"
+  cmk sdl2_ttf "$src/libsdl2-ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+      -DSDL2TTF_SAMPLES=OFF -DSDL2_DIR="$p/lib/cmake/SDL2" \
+      -DFREETYPE_INCLUDE_DIRS="$p/include/freetype2" -DFREETYPE_LIBRARY="$p/lib/libfreetype.a"
+  cmk sdl2_mixer "$src/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+      -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+      -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
+      -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+      -DSDL2_DIR="$p/lib/cmake/SDL2"
+  cmk pugixml "$src/pugixml" -DPUGIXML_BUILD_TESTS=OFF
+
+  log "building sqlite3 for the browser"
+  (cd "$src/sqlite3" && ./configure --disable-tcl >"$work/sqlite3.log" 2>&1 &&
+     make sqlite3.c >>"$work/sqlite3.log" 2>&1 &&
+     emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o "$work/sqlite3.o" &&
+     emar rcs "$p/lib/libsqlite3.a" "$work/sqlite3.o" && cp sqlite3.h sqlite3ext.h "$p/include/") ||
+    { tail -n 40 "$work/sqlite3.log" >&2; echo "web: building sqlite3 failed" >&2; exit 1; }
+
+  # The add-ons install no pkg-config file when built statically; the game finds them this way.
+  local pc=$p/lib/pkgconfig
+  printf 'prefix=%s\nName: sqlite3\nDescription: SQLite\nVersion: %s\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
+    "$p" "${want[sqlite3]}" >"$pc/sqlite3.pc"
+  addon() { # addon PC-NAME LIB VERSION REQUIRES
+    printf 'prefix=%s\nName: %s\nDescription: %s for the browser\nVersion: %s\nRequires: %s\nLibs: -L${prefix}/lib -l%s\nCflags: -I${prefix}/include/SDL2\n' \
+      "$p" "$1" "$1" "$3" "$4" "$2" >"$pc/$1.pc"
+  }
+  [ -e "$pc/SDL2_image.pc" ] || addon SDL2_image SDL2_image "${want[libsdl2-image]}" sdl2
+  [ -e "$pc/SDL2_ttf.pc" ] || addon SDL2_ttf SDL2_ttf "${want[libsdl2-ttf]}" "sdl2 freetype2"
+  [ -e "$pc/SDL2_mixer.pc" ] || addon SDL2_mixer SDL2_mixer "${want[libsdl2-mixer]}" sdl2
+  # Installed paths point at the finished prefix, not the partial one.
+  grep -rlF "$p" "$p/lib" --include="*.pc" --include="*.cmake" | xargs -r sed -i "s|$p|$prefix|g"
+  rm -rf "$prefix"
+  mv "$p" "$prefix"
+  rm -rf "$work"
+  log "browser libraries ready in $prefix"
+}
+# --- recipe end ------------------------------------------------------------------------------
+
+if [ -e "$prefix/lib/libSDL2.a" ] && [ -e "$prefix/lib/libsqlite3.a" ]; then
+  log "browser libraries cached in $prefix"
+else
+  start=$(date +%s)
+  build_dependencies
+  log "dependency build took $(( $(date +%s) - start )) s"
+fi
+
+# --- the asset pack: generated by the desktop build's generator ----------------------------
+native=(build-essential libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+        libsqlite3-dev libpugixml-dev fonts-dejavu-core)
+missing=()
+for p in "${native[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  [ -n "$updated" ] || $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
+fi
+out="$root/build-web"
+log "generating the asset pack"
+cmake -S "$root" -B "$out/pack-tool" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEFILE_TESTS=OFF \
+  -DCASEFILE_BENCH=OFF >"$out.pack.log" 2>&1 || { cat "$out.pack.log" >&2; exit 1; }
+cmake --build "$out/pack-tool" --target assets >>"$out.pack.log" 2>&1 ||
+  { tail -n 40 "$out.pack.log" >&2; exit 1; }
+rm -f "$out.pack.log"
+
+# --- the game for the browser -------------------------------------------------------------
+log "building the game for the browser"
+# Only the browser libraries are visible to pkg-config, never the machine's own SDL.
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
+unset PKG_CONFIG_PATH
+export CASEFILE_WEB_PREFIX="$prefix"
+export CASEFILE_ASSET_DIR="$out/pack-tool/assets"
+(cd "$root" && emcmake cmake --preset web >/dev/null)
+cmake --build "$out" --parallel "$(nproc)"
+site="$out/site"
+log "site ready in $site"
+
+if [ -n "$serve" ]; then
+  log "serving the game at http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+fi

@@ -1,0 +1,77 @@
+#include "web/browser.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// Each call goes to the page's object `casefilePage` (web/page/casefile.js); a page without it
+// (a test harness) makes every call a no-op.
+// clang-format off
+EM_JS(void, casefile_save_store, (), {
+    if (Module.casefilePage) Module.casefilePage.saveStore();
+});
+EM_JS(int, casefile_open_page, (const char* url), {
+    return Module.casefilePage ? Module.casefilePage.openPage(UTF8ToString(url)) : 0;
+});
+EM_JS(int, casefile_copy_text, (const char* text), {
+    return Module.casefilePage ? Module.casefilePage.copyText(UTF8ToString(text)) : 0;
+});
+EM_JS(char*, casefile_more_url, (), {
+    var url = Module.casefilePage ? Module.casefilePage.moreUrl() : "";
+    var size = lengthBytesUTF8(url) + 1;
+    var p = _malloc(size);
+    stringToUTF8(url, p, size);
+    return p;
+});
+EM_JS(void, casefile_show_failure, (const char* text), {
+    if (Module.casefilePage) Module.casefilePage.showFailure(UTF8ToString(text));
+});
+EM_JS(int, casefile_case_ready, (int caseNo), {
+    return Module.casefilePage ? Module.casefilePage.caseReady(caseNo) : 1;
+});
+EM_JS(void, casefile_first_frame, (), {
+    if (Module.casefilePage) Module.casefilePage.firstFrame();
+});
+EM_JS(void, casefile_console_line, (const char* text), {
+    console.log(UTF8ToString(text));
+});
+// clang-format on
+
+namespace web {
+
+void saveStore() {
+    casefile_save_store();
+}
+
+bool openPage(const std::string& url) {
+    return casefile_open_page(url.c_str()) != 0;
+}
+
+bool copyToClipboard(const std::string& text) {
+    return casefile_copy_text(text.c_str()) != 0;
+}
+
+std::string moreUrl() {
+    char* p = casefile_more_url();
+    std::string url = p ? p : "";
+    std::free(p);
+    return url;
+}
+
+void showFailure(const std::string& message) {
+    casefile_show_failure(message.c_str());
+}
+
+bool caseReady(int caseNo) {
+    return casefile_case_ready(caseNo) != 0;
+}
+
+void firstFrameShown() {
+    casefile_first_frame();
+}
+
+void consoleLine(const std::string& line) {
+    casefile_console_line(line.c_str());
+}
+
+}  // namespace web

@@ -1,0 +1,26 @@
+// What the game's browser program asks of its page (web/page/casefile.js).
+#pragma once
+
+#include <string>
+
+namespace web {
+
+// Copies the store's folder to the browser's persistent storage (a later call while one copy is
+// running makes one more copy afterwards, so the newest flush is always saved).
+void saveStore();
+// Opens a page in a new tab; false when the browser refused (a pop-up blocker).
+bool openPage(const std::string& url);
+// Puts a text on the clipboard; false when the browser has no clipboard for the page.
+bool copyToClipboard(const std::string& text);
+// The page's "More" address (data-more-url on the page, or ?more-url= in its address).
+std::string moreUrl();
+// Shows a message over the game's place on the page (the game cannot run).
+void showFailure(const std::string& message);
+// The pictures of case `caseNo` are wanted soon: fetch them first. True once they are in place.
+bool caseReady(int caseNo);
+// The first frame has been drawn: the page takes its loading bar away.
+void firstFrameShown();
+// Writes one line to the browser's console.
+void consoleLine(const std::string& line);
+
+}  // namespace web

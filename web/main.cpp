@@ -1,0 +1,245 @@
+// The game in a browser page: start-up, the frame loop on the browser's animation frames, and the
+// script interface the page offers to tests (casefile_script).
+//
+// The page has put the asset pack under /pack and the saved store under /data (a folder kept in
+// the browser's storage) before main() runs; see web/page/casefile.js.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "desktop/desktop_host.h"
+#include "desktop/events.h"
+#include "desktop/script.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/mixer_audio.h"
+#include "engine/render/renderer.h"
+#include "engine/tree_json.h"
+#include "game/app/GameApplication.h"
+#include "game/app/GameState.h"
+#include "web/browser.h"
+
+namespace {
+
+constexpr const char* kStoreFile = "/data/casefile.sqlite";
+constexpr const char* kPackFolder = "/pack";
+constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
+constexpr double kLongestFrame = 0.1;
+
+void info(const std::string& line) {
+    web::consoleLine("casefile: " + line);
+}
+
+class WebGame {
+  public:
+    bool start();
+    void frame();
+    // Runs script lines (one command a line); the answer is a JSON object (see runScript).
+    std::string runScript(const std::string& lines);
+
+  private:
+    void handle(const SDL_Event& e);
+    bool neededPicturesMissing() const;
+
+    std::unique_ptr<engine::Engine> eng_;
+    GameApplication app_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<desktop::EventMapper> events_;
+    bool background_ = false;
+    bool firstFrame_ = true;
+    double last_ = 0;
+    // Once a script has run, the page is the script's: the game moves only when a command says
+    // so, and every frame shows where the script left it.
+    bool scripted_ = false;
+    std::ostringstream scriptOut_;
+    std::unique_ptr<desktop::ScriptRunner> runner_;
+    long scriptLine_ = 0;
+};
+
+bool WebGame::start() {
+    // Touches arrive as finger events and the mouse as mouse events, never one as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Keys are read from the whole page, not only from a focused canvas.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        web::showFailure(std::string("The game cannot start in this browser (") + SDL_GetError() +
+                         ").");
+        return false;
+    }
+
+    eng_ = std::make_unique<engine::Engine>();
+    auto store = engine::Settings::open(kStoreFile);
+    if (!store->notice().empty()) info(store->notice());
+    // Every flush is copied to the browser's storage once the frame that made it has finished.
+    store->setObserver([](const std::string& op, const std::string&) {
+        if (op == "flush") web::saveStore();
+    });
+    eng_->setSettings(std::move(store));
+    eng_->assets().setFolders({kPackFolder});
+    eng_->assets().setDefaultFont(kDefaultFont);
+    engine::Renderer::installTextMetrics();
+
+    // The page's audio stays silent until the player's first gesture (the page resumes it then).
+    std::string why;
+    if (auto mixer = engine::MixerAudio::open(eng_->assets(), &why)) {
+        eng_->setAudio(std::move(mixer));
+    } else {
+        info("no sound (" + (why.empty() ? std::string("no audio in this browser") : why) +
+             "); playing silently");
+        eng_->setAudio(std::make_unique<engine::RecordingAudio>());
+    }
+
+    app_.initRenderConfig(eng_->renderConfig());
+    engine::Size design = eng_->renderConfig().designResolution;
+    // The page sizes the canvas (letterboxed, in CSS pixels); SDL follows it and gives the canvas
+    // as many pixels as the display has.
+    window_ = SDL_CreateWindow("Casefile", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               static_cast<int>(design.width), static_cast<int>(design.height),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_) renderer_ = engine::Renderer::forWindow(window_, true, &why);
+    if (!renderer_) {
+        web::showFailure(
+            "This browser cannot draw the game: neither WebGL nor the software canvas is "
+            "available" +
+            (why.empty() ? std::string() : " (" + why + ")") +
+            ". Try another browser, or turn on hardware acceleration.");
+        return false;
+    }
+    renderer_->setDesignSize(design);
+
+    desktop::registerDesktopHost(
+        eng_->host(), web::moreUrl(),
+        desktop::DesktopHostActions{
+            [](const std::string& url) { return web::openPage(url); },
+            // A page cannot close its own tab: leaving is the browser's.
+            [] { info("exit asked for; the page stays open"); },
+            [](const std::string& text) { return web::copyToClipboard(text); }, info});
+
+    app_.applicationDidFinishLaunching();
+    events_ = std::make_unique<desktop::EventMapper>(eng_->input(), design);
+    last_ = emscripten_get_now() / 1000.0;
+    return true;
+}
+
+// The level's pictures come with its case's part of the pack; the level waits on its loading
+// screen until they are in place.
+bool WebGame::neededPicturesMissing() const {
+    if (web::caseReady(isCaseNo)) return false;
+    engine::Screen* top = eng_->screens().top();
+    return top && IS_playarea != 0 && !top->children().empty() &&
+           top->children().front()->kind() == "New_Loading";
+}
+
+void WebGame::handle(const SDL_Event& e) {
+    // The browser's focus moves with every click outside the canvas: only a hidden page is away.
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                      e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        return;
+    if (scripted_) return;  // the script alone moves the game
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    switch (events_->handle(e, w, h)) {
+        case desktop::EventMapper::Result::EnterBackground:
+            if (!background_) {
+                background_ = true;
+                events_->cancelTouches();
+                events_->setSuspended(true);
+                app_.applicationDidEnterBackground();
+            }
+            break;
+        case desktop::EventMapper::Result::ReturnToForeground:
+            if (background_) {
+                background_ = false;
+                events_->setSuspended(false);
+                app_.applicationWillEnterForeground();
+                last_ = emscripten_get_now() / 1000.0;
+            }
+            break;
+        default:  // quit and fullscreen are the browser's
+            break;
+    }
+}
+
+void WebGame::frame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    double now = emscripten_get_now() / 1000.0;
+    double dt = std::clamp(now - last_, 0.0, kLongestFrame);
+    last_ = now;
+    if (!scripted_ && !background_ && !neededPicturesMissing())
+        eng_->step(static_cast<float>(dt));
+    renderer_->drawFrame(eng_->screens());
+    renderer_->present();
+    if (firstFrame_) {
+        firstFrame_ = false;
+        web::firstFrameShown();
+    }
+}
+
+std::string jsonText(const std::string& s) {
+    return "\"" + engine::jsonEscape(s) + "\"";
+}
+
+// {"status": 0 | 2, "out": "<what the commands printed>", "error": "line N: ..." | ""}
+// Line numbers count every line sent since the page started, as one long script.
+std::string WebGame::runScript(const std::string& lines) {
+    if (!scripted_) {
+        scripted_ = true;
+        events_->cancelTouches();
+        runner_ = std::make_unique<desktop::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
+    }
+    scriptOut_.str("");
+    scriptOut_.clear();
+    std::istringstream in(lines);
+    std::string line, error;
+    int status = 0;
+    while (!runner_->quitRequested() && std::getline(in, line)) {
+        ++scriptLine_;
+        desktop::ParsedLine parsed = desktop::parseScriptLine(line);
+        if (parsed.kind == desktop::ParsedLine::Kind::Skip) continue;
+        if (parsed.kind == desktop::ParsedLine::Kind::Error) error = parsed.error;
+        if (!error.empty() || !runner_->execute(parsed.command, error)) {
+            error = "line " + std::to_string(scriptLine_) + ": " + error;
+            status = 2;
+            break;
+        }
+    }
+    return "{\"status\":" + std::to_string(status) + ",\"out\":" + jsonText(scriptOut_.str()) +
+           ",\"error\":" + jsonText(error) + "}";
+}
+
+WebGame* game = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+// Called by the page: runs script lines and answers with a JSON object (a string the caller
+// frees with free()).
+EMSCRIPTEN_KEEPALIVE char* casefile_script(const char* lines) {
+    std::string answer = game ? game->runScript(lines ? lines : "")
+                              : std::string("{\"status\":2,\"out\":\"\",\"error\":\"the game has "
+                                            "not started\"}");
+    char* p = static_cast<char*>(std::malloc(answer.size() + 1));
+    std::memcpy(p, answer.c_str(), answer.size() + 1);
+    return p;
+}
+}
+
+int main() {
+    static WebGame theGame;
+    if (!theGame.start()) return 1;
+    game = &theGame;
+    emscripten_set_main_loop([] { game->frame(); }, 0, false);
+    return 0;
+}
