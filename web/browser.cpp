@@ -32,6 +32,12 @@ EM_JS(int, casefile_case_ready, (int caseNo), {
 EM_JS(void, casefile_first_frame, (), {
     if (Module.casefilePage) Module.casefilePage.firstFrame();
 });
+EM_JS(int, casefile_starts_scripted, (), {
+    return Module.casefilePage && Module.casefilePage.scripted ? 1 : 0;
+});
+EM_JS(int, casefile_wants_debug, (), {
+    return Module.casefilePage && Module.casefilePage.debug ? 1 : 0;
+});
 EM_JS(void, casefile_console_line, (const char* text), {
     console.log(UTF8ToString(text));
 });
@@ -68,6 +74,14 @@ bool caseReady(int caseNo) {
 
 void firstFrameShown() {
     casefile_first_frame();
+}
+
+bool startsScripted() {
+    return casefile_starts_scripted() != 0;
+}
+
+bool wantsDebugLines() {
+    return casefile_wants_debug() != 0;
 }
 
 void consoleLine(const std::string& line) {

@@ -20,6 +20,11 @@ void showFailure(const std::string& message);
 bool caseReady(int caseNo);
 // The first frame has been drawn: the page takes its loading bar away.
 void firstFrameShown();
+// The page was opened for a script (?script in its address): the game moves only when script
+// lines say so, from the launch frame on, exactly as a headless run does.
+bool startsScripted();
+// The page was opened with ?debug: the engine's debug lines go to the console.
+bool wantsDebugLines();
 // Writes one line to the browser's console.
 void consoleLine(const std::string& line);
 

@@ -43,9 +43,30 @@ class WebGame {
     void frame();
     // Runs script lines (one command a line); the answer is a JSON object (see runScript).
     std::string runScript(const std::string& lines);
+    // What `state` and `tree` print, without taking the game over.
+    std::string state() { return desktop::stateJson(*eng_); }
+    std::string tree() {
+        engine::Screen* top = eng_->screens().top();
+        return top ? engine::treeJson(*top) : std::string("null");
+    }
+    // The script hands the game back to the clock and the player.
+    void release() {
+        scripted_ = false;
+        last_ = emscripten_get_now() / 1000.0;
+    }
+    // Mean CPU milliseconds of the last frames (events, step, draw, present).
+    double frameMs() const { return frameCount_ ? frameTotalMs_ / frameCount_ : 0; }
+    void resetFrameMs() { frameTotalMs_ = 0, frameCount_ = 0; }
 
   private:
     void handle(const SDL_Event& e);
+    void takeOverForScript() {
+        scripted_ = true;
+        events_->cancelTouches();
+        if (!runner_)
+            runner_ =
+                std::make_unique<desktop::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
+    }
     bool neededPicturesMissing() const;
 
     std::unique_ptr<engine::Engine> eng_;
@@ -62,6 +83,8 @@ class WebGame {
     std::ostringstream scriptOut_;
     std::unique_ptr<desktop::ScriptRunner> runner_;
     long scriptLine_ = 0;
+    double frameTotalMs_ = 0;
+    long frameCount_ = 0;
 };
 
 bool WebGame::start() {
@@ -76,6 +99,7 @@ bool WebGame::start() {
         return false;
     }
 
+    if (web::wantsDebugLines()) engine::setDebugSink(web::consoleLine);
     eng_ = std::make_unique<engine::Engine>();
     auto store = engine::Settings::open(kStoreFile);
     if (!store->notice().empty()) info(store->notice());
@@ -127,6 +151,10 @@ bool WebGame::start() {
     app_.applicationDidFinishLaunching();
     events_ = std::make_unique<desktop::EventMapper>(eng_->input(), design);
     last_ = emscripten_get_now() / 1000.0;
+    if (web::startsScripted()) {
+        takeOverForScript();
+        eng_->step(0);  // the launch frame, as in a headless run
+    }
     return true;
 }
 
@@ -170,6 +198,7 @@ void WebGame::handle(const SDL_Event& e) {
 }
 
 void WebGame::frame() {
+    double begin = emscripten_get_now();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
@@ -180,6 +209,8 @@ void WebGame::frame() {
         eng_->step(static_cast<float>(dt));
     renderer_->drawFrame(eng_->screens());
     renderer_->present();
+    frameTotalMs_ += emscripten_get_now() - begin;
+    ++frameCount_;
     if (firstFrame_) {
         firstFrame_ = false;
         web::firstFrameShown();
@@ -193,11 +224,7 @@ std::string jsonText(const std::string& s) {
 // {"status": 0 | 2, "out": "<what the commands printed>", "error": "line N: ..." | ""}
 // Line numbers count every line sent since the page started, as one long script.
 std::string WebGame::runScript(const std::string& lines) {
-    if (!scripted_) {
-        scripted_ = true;
-        events_->cancelTouches();
-        runner_ = std::make_unique<desktop::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
-    }
+    takeOverForScript();
     scriptOut_.str("");
     scriptOut_.clear();
     std::istringstream in(lines);
@@ -220,6 +247,12 @@ std::string WebGame::runScript(const std::string& lines) {
 
 WebGame* game = nullptr;
 
+char* copyForPage(const std::string& text) {
+    char* p = static_cast<char*>(std::malloc(text.size() + 1));
+    if (p) std::memcpy(p, text.c_str(), text.size() + 1);
+    return p;
+}
+
 }  // namespace
 
 extern "C" {
@@ -230,9 +263,27 @@ EMSCRIPTEN_KEEPALIVE char* casefile_script(const char* lines) {
     std::string answer = game ? game->runScript(lines ? lines : "")
                               : std::string("{\"status\":2,\"out\":\"\",\"error\":\"the game has "
                                             "not started\"}");
-    char* p = static_cast<char*>(std::malloc(answer.size() + 1));
-    std::memcpy(p, answer.c_str(), answer.size() + 1);
-    return p;
+    return copyForPage(answer);
+}
+
+EMSCRIPTEN_KEEPALIVE char* casefile_state() {
+    return copyForPage(game ? game->state() : "null");
+}
+
+EMSCRIPTEN_KEEPALIVE char* casefile_tree() {
+    return copyForPage(game ? game->tree() : "null");
+}
+
+EMSCRIPTEN_KEEPALIVE void casefile_release() {
+    if (game) game->release();
+}
+
+// Mean CPU milliseconds per frame since the last call.
+EMSCRIPTEN_KEEPALIVE double casefile_frame_ms() {
+    if (!game) return 0;
+    double ms = game->frameMs();
+    game->resetFrameMs();
+    return ms;
 }
 }
 

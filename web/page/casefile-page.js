@@ -148,6 +148,8 @@
 
   // --- what the game asks of the page -------------------------------------------------------
   const page = {
+    scripted: params.has("script"),
+    debug: params.has("debug"),
     saveStore,
     openPage(url) {
       const w = window.open(url, "_blank", "noopener");
@@ -184,16 +186,28 @@
     loadedParts: () => Array.from(loaded),
     // Runs script lines; answers {status, out, error} as the headless runner would print them.
     run(lines) {
-      const p = Module._casefile_script(stringToNew(lines));
-      const answer = JSON.parse(UTF8ToString(p));
-      Module._free(p);
+      const arg = stringToNew(lines);
+      const answer = JSON.parse(takeText(Module._casefile_script(arg)));
+      Module._free(arg);
       return answer;
     },
+    // The game's state and node tree, read without taking the game over.
+    state: () => JSON.parse(takeText(Module._casefile_state())),
+    tree: () => JSON.parse(takeText(Module._casefile_tree())),
+    // After a script: the game runs on the clock and takes the player's input again.
+    release: () => Module._casefile_release(),
+    // Mean CPU milliseconds per frame since the last call.
+    frameMs: () => Module._casefile_frame_ms(),
     saved: () => new Promise((r) => {
       const wait = () => (saving || saveAgain) ? setTimeout(wait, 10) : r();
       wait();
     }),
   };
+  function takeText(p) {
+    const text = UTF8ToString(p);
+    Module._free(p);
+    return text;
+  }
   function stringToNew(s) {
     const size = lengthBytesUTF8(s) + 1;
     const p = Module._malloc(size);

@@ -1,0 +1,263 @@
+// The browser build played in headless Chromium: the boot to the main menu, a real tap to the
+// map, a two-finger pinch on it, case 1 played through the page's script interface with each
+// screen compared to the headless program's shot of the same moment, and a reload that keeps the
+// closed case. Also measures what the page downloads and the CPU time of a frame on level 2.
+//
+// usage: node play_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { serve, launch } from "./browser.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
+if (!siteDir || !nativeBin) {
+  console.error("usage: node play_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]");
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "casefile-browser-test-"));
+const shotsDir = shotsArg || path.join(work, "shots");
+fs.mkdirSync(shotsDir, { recursive: true });
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+                isLandscape: true };
+
+let passed = 0, failed = 0;
+function check(name, ok, detail) {
+  if (ok) { passed++; console.log("ok - " + name + (detail ? " (" + detail + ")" : "")); }
+  else { failed++; console.log("not ok - " + name + (detail ? ": " + detail : "")); }
+}
+const log = (line) => console.log("browser: " + line);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- the script, cut at its checkpoints; the headless program's shots of the same moments ----
+const script = fs.readFileSync(path.join(here, "case1.script"), "utf8");
+const stretches = [];  // {name, lines}
+let lines = [];
+for (const line of script.split("\n")) {
+  const m = line.match(/^# check (\S+)/);
+  if (m) { stretches.push({ name: m[1], lines: lines.join("\n") }); lines = []; }
+  else lines.push(line);
+}
+const nativeDir = path.join(work, "native");
+fs.mkdirSync(nativeDir);
+const nativeScript = stretches.map((s) => s.lines + "\nshot " + path.join(nativeDir, s.name + ".png"))
+  .join("\n") + "\nstate\n";
+const nativeState = JSON.parse(execFileSync(nativeBin, ["--headless", "--script", "-"],
+  { input: nativeScript, encoding: "utf8", stdio: ["pipe", "pipe", "ignore"] }).trim().split("\n").pop());
+
+// --- helpers in the page ----------------------------------------------------------------------
+async function openGame(context, query) {
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  page.on("console", (m) => { if (/error|warn/i.test(m.type())) console.log("page: " + m.text()); });
+  await page.setViewport(PHONE);
+  await page.goto(site.url + (query || ""));
+  await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
+  await page.evaluate("window.casefile.ready");
+  return page;
+}
+const state = (page) => page.evaluate(() => window.casefile.state());
+async function waitFor(page, what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const s = await state(page);
+    if (test(s)) return s;
+    if (Date.now() > end) throw new Error("waited " + seconds + " s for " + what + "; scene " + s.scene);
+    await sleep(100);
+  }
+}
+// A design point (origin bottom left) to a point of the page.
+async function pagePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById("canvas").getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + x / 1024 * r.width, y: r.top + (768 - y) / 768 * r.height };
+}
+const touch = (cdp, type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+async function canvasShot(page, file) {
+  // Two frames, so the canvas shows what the last command left.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const el = await page.$("#canvas");
+  await el.screenshot({ path: file });
+}
+// Compares two PNGs at 128 x 96 in the page: mean difference (0..255) and the share of cells that
+// differ by more than 48. A wrong or blank screen differs everywhere; drawing noise does not.
+async function compare(page, fileA, fileB) {
+  const a = fs.readFileSync(fileA).toString("base64"), b = fs.readFileSync(fileB).toString("base64");
+  return page.evaluate(async (a, b) => {
+    const pixels = async (data) => {
+      const img = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+      const c = new OffscreenCanvas(128, 96);
+      const g = c.getContext("2d");
+      g.imageSmoothingQuality = "high";
+      g.drawImage(img, 0, 0, 128, 96);
+      return g.getImageData(0, 0, 128, 96).data;
+    };
+    const [pa, pb] = [await pixels(a), await pixels(b)];
+    let sum = 0, far = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      const d = (Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2])) / 3;
+      sum += d;
+      if (d > 48) far++;
+    }
+    return { mean: sum / (pa.length / 4), far: far / (pa.length / 4) };
+  }, a, b);
+}
+const sameScreen = (d) => d.mean < 8 && d.far < 0.03;
+
+const site = await serve(path.resolve(siteDir));
+const { browser, close } = await launch();
+let status = 0;
+try {
+  // --- download figures -------------------------------------------------------------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, "?no-offline");
+    // Everything but the cases' parts, which the page fetches after the game has started.
+    const before = [...site.sent.entries()].filter(([p]) => !/\/pack\/case\d+\./.test(p))
+      .reduce((a, [, b]) => a + b, 0);
+    await page.evaluate("window.casefile.allParts");
+    const all = [...site.sent.values()].reduce((a, b) => a + b, 0);
+    const index = JSON.parse(fs.readFileSync(path.join(siteDir, "pack", "index.json")));
+    const wholePack = Object.values(index.parts).reduce((a, p) => a + p.files.reduce((s, f) => s + f[2], 0), 0);
+    const beforeWhole = before - index.parts.core.size + wholePack;
+    log(`downloaded before the first screen: ${(before / 1e6).toFixed(1)} MB (the game ` +
+        `${((index.js.size + index.wasm.size) / 1e6).toFixed(1)} MB, the pack's core part ` +
+        `${(index.parts.core.size / 1e6).toFixed(1)} MB); with the pack in one piece (as on the desktop) it would be ` +
+        `${(beforeWhole / 1e6).toFixed(1)} MB; the whole first visit ${(all / 1e6).toFixed(1)} MB`);
+    check("the first screen waits for the core part only", before < beforeWhole,
+          (before / 1e6).toFixed(1) + " MB");
+    await context.close();
+  }
+
+  // --- boot, a real tap, a real pinch -----------------------------------------------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, "?debug");
+    const debugLines = [];
+    page.on("console", (m) => debugLines.push(m.text()));
+    let s = await waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
+    check("boots to the main menu", s.scene === "HelloWorld");
+    await sleep(1500);  // the menu slides in
+    await page.screenshot({ path: path.join(shotsDir, "phone_main_menu.png") });
+    const play = await pagePoint(page, 201, 360);
+    await page.touchscreen.tap(play.x, play.y);
+    s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10);
+    check("a tap on Play opens the case map", s.scene === "MapView");
+    await sleep(1000);
+    const scaleOf = async () => {
+      const find = (n) => n.kind === "PanZoomLayer" ? n : (n.children || []).map(find).find(Boolean);
+      const layer = find(await page.evaluate(() => window.casefile.tree()));
+      return layer ? layer.sx : NaN;
+    };
+    const before = await scaleOf();
+    // Two fingers on open map, away from the case buttons (which take a touch for themselves).
+    const a = await pagePoint(page, 300, 600), b = await pagePoint(page, 700, 200);
+    const cdp = await page.createCDPSession();
+    await touch(cdp, "touchStart", [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }]);
+    for (let i = 1; i <= 10; ++i) {
+      await touch(cdp, "touchMove", [{ x: a.x - 8 * i, y: a.y, id: 1 }, { x: b.x + 8 * i, y: b.y, id: 2 }]);
+      await sleep(30);
+    }
+    await touch(cdp, "touchEnd", []);
+    await cdp.detach();
+    await sleep(500);
+    // The map's scale is fixed at 1 (its limits cross), so a pinch shows in the scale the layer
+    // asks for before its limits, which needs both fingers with their own touches.
+    const asked = debugLines.map((l) => l.match(/^setScale ([0-9.]+)/)).filter(Boolean)
+      .map((m) => parseFloat(m[1]));
+    const after = await scaleOf();
+    const spread = asked.reduce((a, b) => a * b, 1);
+    check("a two-finger pinch reaches the map as two touches", asked.length >= 5 &&
+          asked.every((v) => v > 1) && after === before,
+          `${asked.length} pinch steps asking for ${spread.toFixed(2)} times the scale in all; kept ${after}`);
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
+    check("the page neither scrolls nor zooms", scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1,
+          scrolled.join(", "));
+    await context.close();
+  }
+
+  // --- case 1 through the script interface, screen by screen ------------------------------
+  {
+    const context = await browser.createBrowserContext();
+    let page = await openGame(context, "?script");
+    await page.evaluate("window.casefile.allParts");
+    for (const { name, lines } of stretches) {
+      const answer = await page.evaluate((l) => window.casefile.run(l), lines);
+      if (answer.status !== 0) throw new Error("script stopped before " + name + ": " + answer.error);
+      const file = path.join(shotsDir, "browser_" + name + ".png");
+      await canvasShot(page, file);
+      if (name === "level2_magnifier") await page.screenshot({ path: path.join(shotsDir, "phone_level2.png") });
+      const d = await compare(page, file, path.join(nativeDir, name + ".png"));
+      check("screen " + name + " matches the headless shot", sameScreen(d),
+            `mean difference ${d.mean.toFixed(1)}, ${(d.far * 100).toFixed(1)}% of cells far off`);
+    }
+    const wrong = await compare(page, path.join(shotsDir, "browser_main_menu.png"),
+                                path.join(nativeDir, "case_map.png"));
+    check("the comparison tells two different screens apart", !sameScreen(wrong),
+          `mean difference ${wrong.mean.toFixed(1)}`);
+    const s = JSON.parse((await page.evaluate(() => window.casefile.run("state"))).out);
+    const closed = s.store.actionNo === 2 && s.store.Level2 === 1;
+    log(`case 1 closed: scene ${s.scene}, actionNo ${s.store.actionNo}, Level2 ${s.store.Level2}, ` +
+        `subLevel1 ${s.store.subLevel1}`);
+    check("case 1 is closed and case 2 open", closed);
+    check("the browser's store equals the headless program's",
+          JSON.stringify(s.store) === JSON.stringify(nativeState.store));
+    await page.evaluate("window.casefile.saved()");
+    await page.reload();
+    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
+    await page.evaluate("window.casefile.ready");
+    const again = await state(page);
+    log(`after a reload: actionNo ${again.store.actionNo}, Level2 ${again.store.Level2}, ` +
+        `subLevel1 ${again.store.subLevel1}`);
+    check("a reload keeps the closed case", JSON.stringify(again.store) === JSON.stringify(s.store));
+
+    // A store the browser damaged: set aside, a fresh start, nothing crashes.
+    await page.evaluate(() => {
+      FS.writeFile("/data/casefile.sqlite", "this is not a database, not any more");
+      for (const f of ["/data/casefile.sqlite-wal", "/data/casefile.sqlite-shm"])
+        try { FS.unlink(f); } catch (e) {}
+      return new Promise((r) => FS.syncfs(false, r));
+    });
+    await page.reload();
+    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
+    await page.evaluate("window.casefile.ready");
+    const fresh = await state(page);
+    const aside = await page.evaluate(() => FS.readdir("/data").filter((f) => f.includes(".corrupt-")));
+    check("a damaged store is set aside and the game starts afresh",
+          fresh.scene === "New_Loading" && fresh.store.actionNo === 1 && aside.length === 1,
+          "set aside as " + aside.join(", "));
+    await context.close();
+  }
+
+  // --- CPU time of a frame on level 2 -----------------------------------------------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, "?script");
+    await page.evaluate("window.casefile.allParts");
+    const upTo = stretches.findIndex((s) => s.name === "level2_magnifier");
+    const toLevel2 = stretches.slice(0, upTo + 1).map((s) => s.lines).join("\n") + "\nup 0 870 440\n";
+    const answer = await page.evaluate((l) => window.casefile.run(l), toLevel2);
+    if (answer.status !== 0) throw new Error("script stopped: " + answer.error);
+    await page.evaluate(() => { window.casefile.release(); window.casefile.frameMs(); });
+    await sleep(5000);
+    const ms = await page.evaluate(() => window.casefile.frameMs());
+    const s = await state(page);
+    log(`level 2 in headless Chromium: ${ms.toFixed(2)} ms of CPU a frame (scene ${s.scene})`);
+    check("frames are measured on level 2", s.scene === "PlayArea" && ms > 0);
+    await context.close();
+  }
+} catch (e) {
+  check("the browser road runs to its end", false, e.stack || String(e));
+  status = 1;
+} finally {
+  await close();
+  await site.close();
+  if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
+  else fs.rmSync(nativeDir, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed || status ? 1 : 0);
