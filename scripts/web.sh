@@ -3,15 +3,21 @@
 # On a fresh Debian machine it installs what it needs, fetches the Debian sources of SDL2, its
 # add-ons, FreeType, SQLite and pugixml, builds them for the browser once (cached outside the
 # clone, keyed by their versions) and then builds the game into build-web/.
-# Usage: scripts/web.sh [--serve [PORT]]   (--serve: serve build-web/site on 127.0.0.1)
+# Usage: scripts/web.sh [--serve [PORT]] [--test [SHOTS_DIR]]
+#   --serve   serve build-web/site on 127.0.0.1 (port 8018 unless given) and print the address
+#   --test    play the site in headless Chromium (tests/web/play_test.mjs); keep its shots in
+#             SHOTS_DIR when given
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=""
 port=8018
+test=""
+shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then port=$2; shift; fi ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --test) test=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then shots=$2; shift; fi ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -198,10 +204,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     --no-install-recommends "${missing[@]}"
 fi
 out="$root/build-web"
-log "generating the asset pack"
-cmake -S "$root" -B "$out/pack-tool" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEFILE_TESTS=OFF \
+log "generating the asset pack (and, for --test, the desktop program beside it)"
+native_targets=(assets)
+[ -z "$test" ] || native_targets+=(casefile)
+cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEFILE_TESTS=OFF \
   -DCASEFILE_BENCH=OFF >"$out.pack.log" 2>&1 || { cat "$out.pack.log" >&2; exit 1; }
-cmake --build "$out/pack-tool" --target assets >>"$out.pack.log" 2>&1 ||
+cmake --build "$out/native" --target "${native_targets[@]}" >>"$out.pack.log" 2>&1 ||
   { tail -n 40 "$out.pack.log" >&2; exit 1; }
 rm -f "$out.pack.log"
 
@@ -211,11 +219,17 @@ log "building the game for the browser"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 unset PKG_CONFIG_PATH
 export CASEFILE_WEB_PREFIX="$prefix"
-export CASEFILE_ASSET_DIR="$out/pack-tool/assets"
+export CASEFILE_ASSET_DIR="$out/native/assets"
 (cd "$root" && emcmake cmake --preset web >/dev/null)
 cmake --build "$out" --parallel "$(nproc)"
 site="$out/site"
 log "site ready in $site"
+
+if [ -n "$test" ]; then
+  log "playing the site in headless Chromium"
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+  node "$root/tests/web/play_test.mjs" "$site" "$out/native/casefile" ${shots:+"$shots"}
+fi
 
 if [ -n "$serve" ]; then
   log "serving the game at http://127.0.0.1:$port/ (Ctrl+C stops)"

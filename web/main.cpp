@@ -15,12 +15,12 @@
 #include <string>
 
 #include "desktop/desktop_host.h"
-#include "desktop/events.h"
 #include "desktop/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/mixer_audio.h"
-#include "engine/render/renderer.h"
+#include "engine/sdl/events.h"
+#include "engine/sdl/mixer_audio.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "engine/tree_json.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
@@ -72,8 +72,8 @@ class WebGame {
     std::unique_ptr<engine::Engine> eng_;
     GameApplication app_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<desktop::EventMapper> events_;
+    std::unique_ptr<engine::sdl::SdlRenderer> renderer_;
+    std::unique_ptr<engine::sdl::EventMapper> events_;
     bool background_ = false;
     bool firstFrame_ = true;
     double last_ = 0;
@@ -110,11 +110,11 @@ bool WebGame::start() {
     eng_->setSettings(std::move(store));
     eng_->assets().setFolders({kPackFolder});
     eng_->assets().setDefaultFont(kDefaultFont);
-    engine::Renderer::installTextMetrics();
+    engine::sdl::SdlRenderer::installTextMetrics();
 
     // The page's audio stays silent until the player's first gesture (the page resumes it then).
     std::string why;
-    if (auto mixer = engine::MixerAudio::open(eng_->assets(), &why)) {
+    if (auto mixer = engine::sdl::MixerAudio::open(eng_->assets(), &why)) {
         eng_->setAudio(std::move(mixer));
     } else {
         info("no sound (" + (why.empty() ? std::string("no audio in this browser") : why) +
@@ -129,7 +129,9 @@ bool WebGame::start() {
     window_ = SDL_CreateWindow("Casefile", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                static_cast<int>(design.width), static_cast<int>(design.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = engine::Renderer::forWindow(window_, true, &why);
+    if (window_)
+        renderer_ =
+            engine::sdl::SdlRenderer::forWindow(window_, true, eng_->assets(), design, &why);
     if (!renderer_) {
         web::showFailure(
             "This browser cannot draw the game: neither WebGL nor the software canvas is "
@@ -138,7 +140,6 @@ bool WebGame::start() {
             ". Try another browser, or turn on hardware acceleration.");
         return false;
     }
-    renderer_->setDesignSize(design);
 
     desktop::registerDesktopHost(
         eng_->host(), web::moreUrl(),
@@ -149,7 +150,7 @@ bool WebGame::start() {
             [](const std::string& text) { return web::copyToClipboard(text); }, info});
 
     app_.applicationDidFinishLaunching();
-    events_ = std::make_unique<desktop::EventMapper>(eng_->input(), design);
+    events_ = std::make_unique<engine::sdl::EventMapper>(eng_->input(), design);
     last_ = emscripten_get_now() / 1000.0;
     if (web::startsScripted()) {
         takeOverForScript();
@@ -176,7 +177,7 @@ void WebGame::handle(const SDL_Event& e) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     switch (events_->handle(e, w, h)) {
-        case desktop::EventMapper::Result::EnterBackground:
+        case engine::sdl::EventMapper::Result::EnterBackground:
             if (!background_) {
                 background_ = true;
                 events_->cancelTouches();
@@ -184,7 +185,7 @@ void WebGame::handle(const SDL_Event& e) {
                 app_.applicationDidEnterBackground();
             }
             break;
-        case desktop::EventMapper::Result::ReturnToForeground:
+        case engine::sdl::EventMapper::Result::ReturnToForeground:
             if (background_) {
                 background_ = false;
                 events_->setSuspended(false);
@@ -205,8 +206,7 @@ void WebGame::frame() {
     double now = emscripten_get_now() / 1000.0;
     double dt = std::clamp(now - last_, 0.0, kLongestFrame);
     last_ = now;
-    if (!scripted_ && !background_ && !neededPicturesMissing())
-        eng_->step(static_cast<float>(dt));
+    if (!scripted_ && !background_ && !neededPicturesMissing()) eng_->step(static_cast<float>(dt));
     renderer_->drawFrame(eng_->screens());
     renderer_->present();
     frameTotalMs_ += emscripten_get_now() - begin;
@@ -261,8 +261,9 @@ extern "C" {
 // frees with free()).
 EMSCRIPTEN_KEEPALIVE char* casefile_script(const char* lines) {
     std::string answer = game ? game->runScript(lines ? lines : "")
-                              : std::string("{\"status\":2,\"out\":\"\",\"error\":\"the game has "
-                                            "not started\"}");
+                              : std::string(
+                                    "{\"status\":2,\"out\":\"\",\"error\":\"the game has "
+                                    "not started\"}");
     return copyForPage(answer);
 }
 
