@@ -204,14 +204,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     --no-install-recommends "${missing[@]}"
 fi
 out="$root/build-web"
+mkdir -p "$out"
 log "generating the asset pack (and, for --test, the desktop program beside it)"
 native_targets=(assets)
 [ -z "$test" ] || native_targets+=(casefile)
 cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEFILE_TESTS=OFF \
-  -DCASEFILE_BENCH=OFF >"$out.pack.log" 2>&1 || { cat "$out.pack.log" >&2; exit 1; }
-cmake --build "$out/native" --target "${native_targets[@]}" >>"$out.pack.log" 2>&1 ||
-  { tail -n 40 "$out.pack.log" >&2; exit 1; }
-rm -f "$out.pack.log"
+  -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" \
+  -DCASEFILE_BENCH=OFF >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
+cmake --build "$out/native" --target "${native_targets[@]}" >>"$out/native.log" 2>&1 ||
+  { tail -n 40 "$out/native.log" >&2; exit 1; }
+rm -f "$out/native.log"
 
 # --- the game for the browser -------------------------------------------------------------
 log "building the game for the browser"
@@ -220,7 +222,7 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 unset PKG_CONFIG_PATH
 export CASEFILE_WEB_PREFIX="$prefix"
 export CASEFILE_ASSET_DIR="$out/native/assets"
-(cd "$root" && emcmake cmake --preset web >/dev/null)
+(cd "$root" && emcmake cmake --preset web -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" >/dev/null)
 cmake --build "$out" --parallel "$(nproc)"
 site="$out/site"
 log "site ready in $site"
