@@ -208,7 +208,8 @@ mkdir -p "$out"
 log "generating the asset pack (and, for --test, the desktop program beside it)"
 native_targets=(assets)
 [ -z "$test" ] || native_targets+=(casefile)
-cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEFILE_TESTS=OFF \
+# The same build type as scripts/setup.sh (GCC 12 at -O3 warns wrongly in the generator).
+cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEFILE_TESTS=OFF \
   -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" \
   -DCASEFILE_BENCH=OFF >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
 cmake --build "$out/native" --target "${native_targets[@]}" >>"$out/native.log" 2>&1 ||
