@@ -51,7 +51,10 @@ const nativeState = JSON.parse(execFileSync(nativeBin, ["--headless", "--script"
 async function openGame(context, query) {
   const page = await context.newPage();
   page.on("pageerror", (e) => console.log("page error: " + e.message));
-  page.on("console", (m) => { if (/error|warn/i.test(m.type())) console.log("page: " + m.text()); });
+  page.on("console", (m) => {
+    // SDL 2.26 plays through a ScriptProcessorNode, which Chromium warns of once a page.
+    if (/error|warn/i.test(m.type()) && !/ScriptProcessorNode/.test(m.text())) console.log("page: " + m.text());
+  });
   await page.setViewport(PHONE);
   await page.goto(site.url + (query || ""));
   await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
