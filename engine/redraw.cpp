@@ -1,7 +1,8 @@
 // Whether a frame would look different from the one drawn before it.
 #include "engine/redraw.h"
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
@@ -48,7 +49,11 @@ void RedrawCheck::number(uint64_t v) {
 }
 
 void RedrawCheck::real(float v) {
-    number(std::bit_cast<uint32_t>(v));
+    // The float's exact bits (memcpy rather than std::bit_cast, which the browser build's
+    // standard library lacks).
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    number(bits);
 }
 
 void RedrawCheck::text(const std::string& s) {
