@@ -28,9 +28,10 @@ struct LineUp {
 inline constexpr engine::Vec2 kParkingPoint{7111105, 415};
 
 // Where each suspect's arrest button and marker stand (element 0 = left suspect): the button at
-// the suspect's outer side, at chest height; the marker above the suspect's head. Both stay clear
-// of the clue panel below, of the other suspect and of the screen's edges.
-inline constexpr std::array<engine::Vec2, 2> kArrestButtonPositions{{{150, 400}, {929, 400}}};
+// the suspect's outer side, below the height chart; the marker above the suspect's head. Both stay
+// clear of the chart's numbers, of the clue panel below, of the other suspect and of the screen's
+// edges.
+inline constexpr std::array<engine::Vec2, 2> kArrestButtonPositions{{{150, 300}, {929, 300}}};
 inline constexpr std::array<engine::Vec2, 2> kMarkerPositions{{{379, 690}, {705, 690}}};
 
 // The ten line-ups, case 1 first.

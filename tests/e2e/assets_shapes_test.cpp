@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/pack_picture.h"
 #include "engine/assets.h"
 #include "engine/particles.h"
 
@@ -25,30 +26,7 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-// Alpha (0..255) of a picture's pixel, in the picture's own coordinates (origin top-left).
-class Alpha {
-  public:
-    explicit Alpha(const fs::path& file) {
-        SDL_Surface* s = IMG_Load(file.string().c_str());
-        if (s) surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (s) SDL_FreeSurface(s);
-    }
-    ~Alpha() {
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    Alpha(const Alpha&) = delete;
-    Alpha& operator=(const Alpha&) = delete;
-    bool loaded() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    int at(int x, int y) const {
-        const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
-        return row[4 * x + 3];
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
+using pack::Alpha;
 
 std::string name(const char* format, int a, int b = 0) {
     char buf[64];

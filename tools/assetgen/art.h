@@ -20,9 +20,20 @@ void drawObject(Canvas& c, int type, float cx, float cy, float size, int variant
 
 // The ten object types of a level (all different).
 std::vector<int> levelObjectTypes(int caseNo, int levelNo);
-// The side of the square picture of object i of a level, in pixels: as large as the objects'
-// spacing allows, inside the screen, never below 44.
-int objectPictureSize(int caseNo, int levelNo, int index);
+
+// The picture of one object of a level: the picture is cut to what is drawn, so its box is what
+// the player sees, in the scene (scale 1) and in the tray (at the level's icon scale).
+struct ObjectPicture {
+    int type;
+    float side;          // the unit square the object is drawn in, in pixels
+    int width, height;   // of the picture
+    float drawX, drawY;  // where the square's centre lies in the picture
+};
+// The ten pictures of a level. Each is sized so that its tray icon is about the same size as
+// the others' (about 44 to 56 pixels on its longer side at its icon scale), and so that in the
+// scene it lies inside the screen, clear of the HUD strips and of the other objects.
+std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo);
+Canvas drawObjectPicture(const ObjectPicture& p, int variant);
 
 // --- scenes ---
 // The scene of a level at 1024 x 768, objects not included; clutter keeps clear of them.
@@ -36,7 +47,8 @@ struct Figure {
     RGBA gloves, earringColor;
     bool stripedShirt = false, sticker = false, phone = false, badge = false;
     std::vector<int> tools;  // object types: the first in the right hand, the others at the belt
-    std::string shoeTag, chestTag;  // small captions drawn by the shoes / on the chest
+    std::string shoeTag;     // the shoe size, on a tag by the shoes
+    std::string bloodGroup;  // on a blood-test badge on the chest
 };
 // Draws the figure standing in the box (x, y, w, h): feet on the bottom edge, head at the top.
 void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h);

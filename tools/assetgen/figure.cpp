@@ -20,9 +20,10 @@ void drawHand(Canvas& c, float x, float y, float u, const RGBA& color, bool glov
 
 void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) {
     const float cx = x + w / 2;
-    const float u = h / 100;  // one hundredth of the figure's height
+    // One hundredth of the figure's height; a hat stands above the head, so room is left for it.
+    const float u = h / (f.hat ? 105 : 100);
     const float line = std::max(2.0f, u * 0.8f);
-    const float top = y, feet = y + h;
+    const float top = y + (f.hat ? 5 * u : 0), feet = y + h;
     const float headR = 7.5f * u;
     const float headY = top + 9 * u;
     const float shoulder = top + 20 * u, hip = top + 55 * u;
@@ -68,11 +69,16 @@ void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) 
     if (f.badge)
         c.draw(star(cx - bodyW * 0.25f, shoulder + 9 * u, 3.5f * u, 1.6f * u, 5), hex(0xf2c14e),
                ink(), line * 0.6f);
-    if (!f.chestTag.empty()) {
-        c.draw(roundRect(cx + bodyW * 0.05f, shoulder + 16 * u, bodyW * 0.4f, 7 * u, 1.5f * u),
-               hex(0xf4f1e8), ink(), line * 0.6f);
-        c.text(f.chestTag, cx + bodyW * 0.25f, shoulder + 19.5f * u, fonts().sansBold,
-               std::max(8, static_cast<int>(4.2f * u)), hex(0xb3202a));
+    if (!f.bloodGroup.empty()) {
+        // The blood-test badge: a drop and the group.
+        const float bx = cx + bodyW * 0.04f, by = shoulder + 14 * u, bw = bodyW * 0.44f, bh = 9 * u;
+        c.draw(roundRect(bx, by, bw, bh, 1.5f * u), hex(0xf4f1e8), ink(), line * 0.6f);
+        const float dx = bx + bh * 0.45f, dy = by + bh * 0.55f, r = bh * 0.26f;
+        c.draw(unite(circle(dx, dy + r * 0.3f, r),
+                     polygon({{dx - r * 0.9f, dy}, {dx, dy - r * 1.7f}, {dx + r * 0.9f, dy}})),
+               hex(0xb3202a), ink(), line * 0.4f);
+        c.text(f.bloodGroup, bx + bw * 0.65f, by + bh * 0.52f, fonts().sansBold,
+               std::max(9, static_cast<int>(6.5f * u)), hex(0xb3202a));
     }
     // Hands: gloved or bare.
     const RGBA hand = f.glovesOn ? f.gloves : f.skin;
@@ -122,8 +128,8 @@ void drawFigure(Canvas& c, const Figure& f, float x, float y, float w, float h) 
     c.fill(circle(cx - headR * 0.35f, headY + headR * 0.05f, std::max(1.2f, headR * 0.1f)), ink());
     c.fill(circle(cx + headR * 0.35f, headY + headR * 0.05f, std::max(1.2f, headR * 0.1f)), ink());
     if (f.lipstick)
-        c.draw(ellipse(cx, headY + headR * 0.5f, headR * 0.3f, headR * 0.13f), hex(0xd00032), ink(),
-               line * 0.5f);
+        c.draw(ellipse(cx, headY + headR * 0.52f, headR * 0.42f, headR * 0.2f), hex(0xd00032),
+               ink(), line * 0.5f);
     else
         c.fill(capsule(cx - headR * 0.25f, headY + headR * 0.5f, cx + headR * 0.25f,
                        headY + headR * 0.5f, std::max(0.8f, headR * 0.05f)),

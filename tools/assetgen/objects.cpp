@@ -303,19 +303,167 @@ std::vector<int> levelObjectTypes(int caseNo, int levelNo) {
     return types;
 }
 
-int objectPictureSize(int caseNo, int levelNo, int index) {
+namespace {
+
+// What part of the unit square an object type covers: [x0, x1] x [y0, y1], picture rows down.
+struct Extent {
+    float x0, y0, x1, y1;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+const std::vector<Extent>& extents() {
+    static const std::vector<Extent> table = [] {
+        constexpr int kSide = 200, kPad = 20;
+        std::vector<Extent> out;
+        for (int t = 0; t < kTypes; ++t) {
+            Canvas c(kSide + 2 * kPad, kSide + 2 * kPad);
+            drawObject(c, t, kPad + kSide / 2.0f, kPad + kSide / 2.0f, kSide, 0);
+            int x0 = c.width(), y0 = c.height(), x1 = -1, y1 = -1;
+            for (int y = 0; y < c.height(); ++y)
+                for (int x = 0; x < c.width(); ++x)
+                    if (c.get(x, y).a > 0.1f) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                        y0 = std::min(y0, y);
+                        y1 = std::max(y1, y);
+                    }
+            if (x1 < 0) {
+                out.push_back({0, 0, 1, 1});
+                continue;
+            }
+            const auto unit = [&](int v) { return (v - kPad) / static_cast<float>(kSide); };
+            out.push_back({unit(x0), unit(y0), unit(x1 + 1), unit(y1 + 1)});
+        }
+        return out;
+    }();
+    return table;
+}
+
+// The icon scale of object i of a level: the larger of its two factors (1 when none is given).
+float iconScale(int caseNo, int levelNo, int index) {
+    for (const auto& s : level_content::kIconScales)
+        if (s.caseNo == caseNo && s.levelNo == levelNo && s.icon == index)
+            return std::max(s.kx, s.ky);
+    return 1.0f;
+}
+
+constexpr int kPadding = 3;       // transparent pixels around what is drawn
+constexpr int kTapSize = 44;      // the least width and height of a picture
+constexpr float kTrayIcon = 54;   // longer side of an icon in the tray
+constexpr float kSmallIcon = 44;  // ... for an object shown at less than half size (so that in
+                                  // the scene it is not huge)
+constexpr float kSceneMin = 40;   // an object is never smaller than this in the scene
+constexpr float kGap = 6;         // between two objects' pictures in the scene
+
+struct Room {
+    float width, height;  // twice the distance to the screen's sides / the HUD strips
+};
+
+Room roomAt(float x, float y) {
+    // Inside the screen, clear of the object tray along the bottom (up to y 80) and of the HUD
+    // strip along the top (from y 712).
+    return {2 * std::min(x - 1, 1023 - x), 2 * std::min(y - 82, 711 - y)};
+}
+
+ObjectPicture pictureFor(int type, float side, const Room& room) {
+    const Extent& e = extents()[static_cast<size_t>(type)];
+    ObjectPicture p;
+    p.type = type;
+    p.side = side;
+    // A thin thing still gets a picture large enough to tap, as far as the room allows.
+    const auto span = [](float drawn, float room) {
+        const int least = static_cast<int>(std::ceil(drawn)) + 2 * kPadding;
+        return std::max(least, std::min(kTapSize, static_cast<int>(room) & ~1));
+    };
+    p.width = span(e.width() * side, room.width);
+    p.height = span(e.height() * side, room.height);
+    // The square's centre, so that the drawn part is centred in the picture.
+    p.drawX = p.width / 2.0f + (0.5f - (e.x0 + e.x1) / 2) * side;
+    p.drawY = p.height / 2.0f + (0.5f - (e.y0 + e.y1) / 2) * side;
+    return p;
+}
+
+// The largest side at which the type fits the room, capped at `wanted`.
+float fittingSide(int type, float wanted, const Room& room) {
+    const Extent& e = extents()[static_cast<size_t>(type)];
+    const float byWidth = (room.width - 2 * kPadding) / e.width();
+    const float byHeight = (room.height - 2 * kPadding) / e.height();
+    return std::max(2.0f, std::min({wanted, byWidth, byHeight}));
+}
+
+// The drawn part of a picture.
+float drawnWidth(const ObjectPicture& p) {
+    return extents()[static_cast<size_t>(p.type)].width() * p.side;
+}
+float drawnHeight(const ObjectPicture& p) {
+    return extents()[static_cast<size_t>(p.type)].height() * p.side;
+}
+float longer(const ObjectPicture& p) {
+    return std::max(drawnWidth(p), drawnHeight(p));
+}
+
+}  // namespace
+
+std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
     const auto& pos = kObjectPositions[caseNo - 1][levelNo - 1];
-    const float x = static_cast<float>(pos[index][0]), y = static_cast<float>(pos[index][1]);
-    float nearest = 1e9f;
-    for (int j = 0; j < 10; ++j)
-        if (j != index) nearest = std::min(nearest, std::hypot(x - pos[j][0], y - pos[j][1]));
-    float size = std::clamp(nearest * 0.9f, 44.0f, 64.0f);
-    // Whole inside the screen, and clear of the object tray along the bottom (up to y 80) and the
-    // HUD strip along the top (from y 712).
-    const float edge = 2 * std::min({x - 1, 1023 - x, y - 82, 711 - y});
-    size = std::min(size, edge);
-    int s = static_cast<int>(size) & ~1;
-    return std::max(s, 2);
+    std::vector<int> types = levelObjectTypes(caseNo, levelNo);
+    std::vector<ObjectPicture> out;
+    for (int i = 0; i < 10; ++i) {
+        const float k = iconScale(caseNo, levelNo, i);
+        const float tray = k < 0.5f ? kSmallIcon : kTrayIcon;
+        const Room room = roomAt(static_cast<float>(pos[i][0]), static_cast<float>(pos[i][1]));
+        const auto sideFor = [&](int type) {
+            const Extent& e = extents()[static_cast<size_t>(type)];
+            return fittingSide(type, tray / (k * std::max(e.width(), e.height())), room);
+        };
+        ObjectPicture p = pictureFor(types[i], sideFor(types[i]), room);
+        // Near an edge the object may not fit at the size its icon needs: then a thing of a
+        // shape that fits (a tall one by a side edge) takes its place, if one is free.
+        if (longer(p) * k < tray * 0.85f) {
+            for (int t = 0; t < kTypes; ++t) {
+                if (std::find(types.begin(), types.end(), t) != types.end()) continue;
+                ObjectPicture q = pictureFor(t, sideFor(t), room);
+                if (longer(q) * k > longer(p) * k + 0.5f) p = q;
+            }
+            types[i] = p.type;
+        }
+        out.push_back(p);
+    }
+    // Neighbours must not overlap: the larger of two overlapping pictures shrinks.
+    for (int round = 0; round < 20; ++round) {
+        bool changed = false;
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                if (i == j || longer(out[i]) < longer(out[j])) continue;
+                const float dx = std::fabs(static_cast<float>(pos[i][0] - pos[j][0]));
+                const float dy = std::fabs(static_cast<float>(pos[i][1] - pos[j][1]));
+                const float wi = drawnWidth(out[i]), hi = drawnHeight(out[i]);
+                const float wj = drawnWidth(out[j]), hj = drawnHeight(out[j]);
+                if (dx >= (wi + wj) / 2 + kGap || dy >= (hi + hj) / 2 + kGap) continue;
+                // Shrink i until it clears j along the easier axis.
+                const float fx = 2 * (dx - wj / 2 - kGap) / wi;
+                const float fy = 2 * (dy - hj / 2 - kGap) / hi;
+                const float f = std::clamp(std::max(fx, fy), 0.0f, 0.98f);
+                const Extent& e = extents()[static_cast<size_t>(out[i].type)];
+                const float minSide = kSceneMin / std::max(e.width(), e.height());
+                const float side = std::max(out[i].side * f, minSide);
+                if (side < out[i].side - 0.01f) {
+                    out[i] = pictureFor(
+                        out[i].type, side,
+                        roomAt(static_cast<float>(pos[i][0]), static_cast<float>(pos[i][1])));
+                    changed = true;
+                }
+            }
+        if (!changed) break;
+    }
+    return out;
+}
+
+Canvas drawObjectPicture(const ObjectPicture& p, int variant) {
+    Canvas c(p.width, p.height);
+    drawObject(c, p.type, p.drawX, p.drawY, p.side, variant);
+    return c;
 }
 
 }  // namespace assetgen

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/game_tables.h"
+#include "tools/assetgen/lineup_traits.h"
 #include "tools/assetgen/pack.h"
 
 namespace assetgen {
@@ -254,7 +256,7 @@ Canvas finishedPicture(int caseNo, const PuzzleLayout& L) {
     });
     c.stroke(inner, ink(), 3);
     c.stroke(roundRect(3, 3, w - 6, h - 6, 16), hex(0x7a4e2a), 6);
-    const int type = levelObjectTypes(caseNo, 1)[4];
+    const int type = levelObjectPictures(caseNo, 1)[4].type;
     const float s = std::min(w - 40, h - 110) * 0.85f;
     c.fill(circle(w / 2, (h - 56) / 2 + 7, s * 0.55f), hex(0xfdf4dc, 0.55f));
     drawObject(c, type, w / 2, (h - 56) / 2 + 7, s, caseNo);
@@ -346,87 +348,36 @@ Canvas puzzleBoard(int caseNo, const Canvas& finished) {
 }
 
 // ---- the arrest ----
-enum class Trait {
-    Shoe,
-    Blood,
-    Glove,
-    Phone,
-    NoPhone,
-    Hair,
-    Coat,
-    Lips,
-    Height,
-    Earring,
-    Sticker,
-    Shirt,
-    Cap,
-    Tool,
-    Footprint
-};
-
-struct Card {
-    const char* name;
-    Trait trait;
-    uint32_t color;
-    const char* caption;
-    int tool = -1;
-};
-
-const Card kCards[] = {
-    {"case1_tool1.png", Trait::Tool, 0, "HAMMER", 20},
-    {"case1_tool2.png", Trait::Tool, 0, "KEY", 0},
-    {"case1_tool3.png", Trait::Tool, 0, "SCISSORS", 13},
-    {"case9_tool.png", Trait::Tool, 0, "TORCH", 31},
-    {"Hairbutton.png", Trait::Hair, 0xf4d35e, "BLONDE HAIR"},
-    {"case8_hair.png", Trait::Hair, 0xc8553d, "RED HAIR"},
-    {"Clothcolorbutton.png", Trait::Coat, 0xc0392b, "RED COAT"},
-    {"case4_Cloth_Color.png", Trait::Coat, 0x3c8d2f, "GREEN COAT"},
-    {"case7_clothcolor.png", Trait::Coat, 0x2a6fdb, "BLUE COAT"},
-    {"panel_bloodgroup.png", Trait::Blood, 0xb3202a, "BLOOD GROUP B"},
-    {"top_Blood.png", Trait::Blood, 0xb3202a, "BLOOD GROUP B"},
-    {"case5_Blood.png", Trait::Blood, 0xb3202a, "BLOOD GROUP A"},
-    {"case5_Blood_1.png", Trait::Blood, 0xb3202a, "BLOOD GROUP A"},
-    {"case5_Blood_2.png", Trait::Blood, 0xb3202a, "BLOOD GROUP B"},
-    {"case3_Foot_Print.png", Trait::Footprint, 0x5b3a20, "FOOTPRINT SIZE 42"},
-    {"case1_shoessize.png", Trait::Shoe, 0x5b3a20, "SHOE SIZE 44"},
-    {"case3_Shoes_1.png", Trait::Shoe, 0x5b3a20, "SHOE SIZE 42"},
-    {"case3_Shoes_2.png", Trait::Shoe, 0x5b3a20, "SHOE SIZE 38"},
-    {"case3_Lip.png", Trait::Lips, 0xd00032, "LIPSTICK MARK"},
-    {"case3_Height.png", Trait::Height, 0x2a6fdb, "TALLER THAN 170 CM"},
-    {"case4_Gloves.png", Trait::Glove, 0x7b4b2a, "LEATHER GLOVES"},
-    {"case4_Gloves_2.png", Trait::Glove, 0x7b4b2a, "LEATHER GLOVES"},
-    {"case4_Gloves_1.png", Trait::Glove, 0x9aa3ad, "WOOL GLOVES"},
-    {"case4_Earring.png", Trait::Earring, 0xf2c14e, "GOLD EARRING"},
-    {"case8_earring.png", Trait::Earring, 0xd8dee6, "SILVER EARRING"},
-    {"case5_Sticker.png", Trait::Sticker, 0xfee440, "STAR STICKER"},
-    {"case5_TShirt.png", Trait::Shirt, 0x1d3557, "STRIPED T-SHIRT"},
-    {"case6_cap.png", Trait::Cap, 0x6b705c, "FLAT CAP"},
-    {"case7_mbl.png", Trait::Phone, 0x2b2d42, "MOBILE PHONE"},
-    {"case7_mobileyes.png", Trait::Phone, 0x2b2d42, "HAS A MOBILE"},
-    {"case7_mobileno.png", Trait::NoPhone, 0x2b2d42, "NO MOBILE"},
-};
+using lineup::Card;
+using lineup::Trait;
 
 void drawTrait(Canvas& c, const Card& card, float cx, float cy, float s) {
-    const RGBA col = hex(card.color);
+    const RGBA col = hex(card.trait == Trait::BloodGroup     ? 0xb3202a
+                         : card.trait == Trait::Footprint    ? 0x5b3a20
+                         : card.trait == Trait::Lipstick     ? 0xd00032
+                         : card.trait == Trait::Sticker      ? 0xfee440
+                         : card.trait == Trait::StripedShirt ? 0x1d3557
+                         : card.trait == Trait::Cap          ? 0x6b705c
+                                                             : card.value);
     switch (card.trait) {
         case Trait::Tool:
-            drawObject(c, card.tool, cx, cy, s, 2);
+            drawObject(c, static_cast<int>(card.value), cx, cy, s, 2);
             break;
-        case Trait::Shoe:
+        case Trait::ShoeSize:
             drawObject(c, 11, cx, cy, s, 3);
             break;
         case Trait::Footprint:
             c.draw(ellipse(cx - s * 0.12f, cy + s * 0.1f, s * 0.16f, s * 0.3f), col, ink(), 2);
             c.draw(ellipse(cx + s * 0.2f, cy - s * 0.14f, s * 0.14f, s * 0.24f), col, ink(), 2);
             break;
-        case Trait::Blood:
+        case Trait::BloodGroup:
             c.draw(unite(circle(cx, cy + s * 0.12f, s * 0.26f),
                          polygon({{cx - s * 0.24f, cy + s * 0.02f},
                                   {cx, cy - s * 0.42f},
                                   {cx + s * 0.24f, cy + s * 0.02f}})),
                    col, ink(), 2);
             break;
-        case Trait::Glove:
+        case Trait::Gloves:
             c.draw(roundRect(cx - s * 0.26f, cy - s * 0.2f, s * 0.52f, s * 0.56f, s * 0.14f), col,
                    ink(), 2);
             for (int i = 0; i < 4; ++i)
@@ -462,11 +413,11 @@ void drawTrait(Canvas& c, const Card& card, float cx, float cy, float s) {
                             {cx - s * 0.32f, cy + s * 0.42f}}),
                    col, ink(), 2);
             break;
-        case Trait::Lips:
+        case Trait::Lipstick:
             c.draw(ellipse(cx, cy, s * 0.36f, s * 0.16f), col, ink(), 2);
             c.fill(capsule(cx - s * 0.3f, cy, cx + s * 0.3f, cy, 1.5f), ink());
             break;
-        case Trait::Height:
+        case Trait::Taller:
             c.draw(rect(cx - s * 0.12f, cy - s * 0.45f, s * 0.24f, s * 0.9f), hex(0xf2c14e), ink(),
                    2);
             for (int i = 0; i < 8; ++i)
@@ -481,7 +432,7 @@ void drawTrait(Canvas& c, const Card& card, float cx, float cy, float s) {
         case Trait::Sticker:
             c.draw(star(cx, cy, s * 0.42f, s * 0.18f, 5), col, ink(), 2);
             break;
-        case Trait::Shirt: {
+        case Trait::StripedShirt: {
             const Shape shirt = polygon({{cx - s * 0.42f, cy - s * 0.25f},
                                          {cx - s * 0.2f, cy - s * 0.4f},
                                          {cx + s * 0.2f, cy - s * 0.4f},
@@ -542,7 +493,7 @@ Figure baseLook(int seed) {
     return f;
 }
 
-// Who stands in each line-up, and what they visibly carry: the culprit matches the clues.
+// Who stands in each line-up, drawn from what the trait table says each one shows.
 std::vector<Suspect> suspects() {
     std::vector<Suspect> s;
     auto name = [](int caseNo, int side) {
@@ -551,70 +502,25 @@ std::vector<Suspect> suspects() {
     };
     for (int n = 1; n <= 10; ++n)
         for (int side = 0; side < 2; ++side) {
+            const lineup::Look& look = lineup::kLooks[static_cast<size_t>(n - 1)][side];
             Figure f = baseLook(n * 3 + side);
-            const bool culprit = (side == 1) == (n == 3 || n == 7 || n == 9);
-            switch (n) {
-                case 1:
-                    f.shoeTag = "44";
-                    if (culprit)
-                        f.tools = {20, 0, 13};
-                    else
-                        f.tools = {1};
-                    break;
-                case 2:
-                    f.chestTag = "B";
-                    if (culprit) {
-                        f.hair = hex(0xf4d35e);
-                        f.coat = hex(0xc0392b);
-                    } else {
-                        f.hair = hex(0x111111);
-                        f.coat = hex(0x6d6875);
-                    }
-                    break;
-                case 3:
-                    f.shoeTag = culprit ? "42" : "38";
-                    f.lipstick = culprit;
-                    f.hairStyle = 1;
-                    break;
-                case 4:
-                    f.glovesOn = true;
-                    f.gloves = culprit ? hex(0x7b4b2a) : hex(0x9aa3ad);
-                    f.earring = culprit;
-                    f.coat = culprit ? hex(0x3c8d2f) : hex(0x2a4d8f);
-                    break;
-                case 5:
-                    f.chestTag = culprit ? "A" : "B";
-                    f.sticker = culprit;
-                    f.stripedShirt = culprit;
-                    break;
-                case 6:
-                    f.shoeTag = "44";
-                    f.lipstick = culprit;
-                    f.hair = culprit ? hex(0xc8553d) : hex(0x5b3a20);
-                    if (culprit) f.tools = {13};
-                    break;
-                case 7:
-                    f.phone = culprit;
-                    f.glovesOn = culprit;
-                    f.gloves = hex(0x7b4b2a);
-                    f.coat = culprit ? hex(0x2a6fdb) : hex(0x8d6b4f);
-                    break;
-                case 8:
-                    f.chestTag = culprit ? "A" : "B";
-                    f.hair = culprit ? hex(0xc8553d) : hex(0x111111);
-                    f.earring = culprit;
-                    f.earringColor = hex(0xd8dee6);
-                    break;
-                case 9:
-                    f.shoeTag = culprit ? "38" : "42";
-                    f.coat = culprit ? hex(0xc0392b) : hex(0x3c8d2f);
-                    if (culprit) f.tools = {13, 31};
-                    break;
-                default:
-                    f.chestTag = "B";
-                    f.cap = culprit;
-                    break;
-            }
+            // Every suspect's hair shows its colour: none is drawn nearly bald.
+            if (f.hairStyle == 2) f.hairStyle = 0;
+            f.hair = hex(look.hair);
+            f.coat = hex(look.coat);
+            if (look.bloodGroup) f.bloodGroup = std::string(1, look.bloodGroup);
+            if (look.shoeSize) f.shoeTag = fmt("%d", look.shoeSize);
+            f.lipstick = look.lipstick;
+            f.glovesOn = look.gloves != 0;
+            if (f.glovesOn) f.gloves = hex(look.gloves);
+            f.earring = look.earring != 0;
+            if (f.earring) f.earringColor = hex(look.earring);
+            f.sticker = look.sticker;
+            f.stripedShirt = look.stripedShirt;
+            f.cap = look.cap;
+            f.phone = look.phone;
+            for (int t : look.tools)
+                if (t >= 0) f.tools.push_back(t);
             s.push_back({name(n, side), f});
         }
     return s;
@@ -677,13 +583,10 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 out.picture(lc, fmt("LC_C%d_L%d.png", n, level));
             });
             jobs.push_back([n, level](Output& out) {
-                const auto types = levelObjectTypes(n, level);
-                for (int i = 0; i < 10; ++i) {
-                    const int size = objectPictureSize(n, level, i);
-                    Canvas c(size, size);
-                    drawObject(c, types[i], size / 2.0f, size / 2.0f, size - 4.0f, n + level);
-                    out.picture(c, fmt("Cs%d_l%d_obj%d.png", n, level, i + 1));
-                }
+                const auto pictures = levelObjectPictures(n, level);
+                for (int i = 0; i < 10; ++i)
+                    out.picture(drawObjectPicture(pictures[i], n + level),
+                                fmt("Cs%d_l%d_obj%d.png", n, level, i + 1));
             });
         }
 
@@ -1003,15 +906,14 @@ void addPictureJobs(std::vector<Job>& jobs) {
         out.picture(button(170, 60, "ARREST", hex(0x8e2b22)), "Arrestbutton.png");
     });
     jobs.push_back([](Output& out) {
-        std::map<std::string, bool> isMarker = {
-            {"case1_shoessize.png", true}, {"top_Blood.png", true},
-            {"case3_Shoes_1.png", true},   {"case3_Shoes_2.png", true},
-            {"case4_Gloves_1.png", true},  {"case4_Gloves_2.png", true},
-            {"case5_Blood_1.png", true},   {"case5_Blood_2.png", true},
-            {"case7_mobileno.png", true},  {"case7_mobileyes.png", true}};
-        for (const auto& cd : kCards) {
+        std::set<std::string> isMarker;
+        for (const auto& l : arrest::kLineUps) {
+            isMarker.insert(l.leftMarker);
+            isMarker.insert(l.rightMarker);
+        }
+        for (const auto& cd : lineup::kCards) {
             if (isMarker.count(cd.name))
-                out.picture(card(cd, 200, 116, "SUSPECT"), cd.name);
+                out.picture(card(cd, 170, 116, "SUSPECT"), cd.name);
             else
                 out.picture(card(cd, 190, 100, nullptr), cd.name);
         }

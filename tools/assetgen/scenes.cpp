@@ -288,11 +288,13 @@ Canvas drawScene(int caseNo, int levelNo) {
 
     // Clutter: things of the same kind as the objects (none of the level's own ten), clear of
     // every object so that each stays fair to find.
-    const auto targets = levelObjectTypes(caseNo, levelNo);
+    const auto pictures = levelObjectPictures(caseNo, levelNo);
     const auto& pos = kObjectPositions[caseNo - 1][levelNo - 1];
     std::vector<int> others;
     for (int t = 0; t < objectTypeCount(); ++t)
-        if (std::find(targets.begin(), targets.end(), t) == targets.end()) others.push_back(t);
+        if (std::none_of(pictures.begin(), pictures.end(),
+                         [t](const ObjectPicture& p) { return p.type == t; }))
+            others.push_back(t);
     Random clutter(static_cast<uint32_t>(caseNo * 31 + levelNo * 7));
     int placed = 0;
     for (int attempt = 0; attempt < 6000 && placed < 90; ++attempt) {
@@ -301,7 +303,7 @@ Canvas drawScene(int caseNo, int levelNo) {
         const float y = clutter.range(70 + size / 2, H - 90 - size / 2);
         bool clear = true;
         for (int i = 0; i < 10 && clear; ++i) {
-            const float half = objectPictureSize(caseNo, levelNo, i) / 2.0f;
+            const float half = std::max(pictures[i].width, pictures[i].height) / 2.0f;
             if (std::hypot(x - pos[i][0], y - row(static_cast<float>(pos[i][1]))) <
                 half + size / 2 + 10)
                 clear = false;
