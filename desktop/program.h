@@ -17,7 +17,8 @@ class Audio;
 namespace desktop {
 
 // The whole program; returns the exit status (0, 1 when something failed at run time, 2 for a
-// bad command line, bad script line or bad start-up value).
+// bad command line, bad script line or bad start-up value, 3 when a replay with --check departed
+// from its recording).
 int runProgram(int argc, char** argv);
 
 // Where the program's own file lives (its asset pack is beside it).

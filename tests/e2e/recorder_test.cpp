@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "desktop/recorder.h"
@@ -169,6 +170,29 @@ TEST(RecorderFile, AFileThatCannotBeWrittenIsRefusedWithTheReason) {
     EXPECT_FALSE(SessionRecorder::create(dir / "no-such-folder" / "session.txt", error));
     EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+// A full disk in the middle of a session: one warning, the recording stops, the game goes on.
+TEST(RecorderFile, AFailedWriteStopsTheRecordingWithOneWarning) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    engine::Engine eng;
+    std::string error;
+    auto rec = SessionRecorder::create("/dev/full", error);
+    ASSERT_TRUE(rec) << error;
+    std::stringstream err;
+    auto* old = std::cerr.rdbuf(err.rdbuf());
+    rec->begin({"9.9", 800, 600, 1, std::nullopt}, eng.settings());
+    rec->input({engine::InputEvent::Kind::Key, 0, {}, engine::KeyCode::Back});
+    rec->stepped(200, eng);
+    std::cerr.rdbuf(old);
+    EXPECT_FALSE(rec->ok());
+    std::string text = err.str();
+    EXPECT_NE(text.find("cannot write the recording /dev/full: No space left on device; "
+                        "recording stopped (the game goes on)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cannot write", text.find("cannot write") + 1), std::string::npos)
+        << "more than one warning: " << text;
 }
 
 TEST(RecorderNumbers, WaitsRunExactlyTheRecordedFrames) {

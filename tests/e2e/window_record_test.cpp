@@ -116,23 +116,22 @@ TEST(WindowRecording, ACase1RouteInTheWindowReplaysHeadlessToEveryRecordedState)
     const fs::path recording = dir / "session.txt";
 
     // A player who has closed level 1 of case 1, so that level 2 and its magnifier are open.
-    auto seed = e2e::runCasefile(
-        {"--headless", "--data-dir", data.string(), "--script", "-"},
-        road::launchToMap() + road::mapToCase1Levels() + road::openLevel(1) +
-            road::playLevel(1, 1) + road::completeAndNext(),
-        {}, 120);
+    auto seed =
+        e2e::runCasefile({"--headless", "--data-dir", data.string(), "--script", "-"},
+                         road::launchToMap() + road::mapToCase1Levels() + road::openLevel(1) +
+                             road::playLevel(1, 1) + road::completeAndNext(),
+                         {}, 120);
     ASSERT_EQ(seed.status, 0) << seed.err;
 
-    e2e::Running game({"--data-dir", data.string(), "--record", recording.string(), "--window",
-                       "800x600"},
-                      {{"DISPLAY", display.name()},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"}});
+    e2e::Running game(
+        {"--data-dir", data.string(), "--record", recording.string(), "--window", "800x600"},
+        {{"DISPLAY", display.name()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
     x11::WindowDriver window(display.connection());
     ASSERT_TRUE(window.find("Casefile", 30000)) << "no window appeared: " << game.err();
     RecordingReader rec(recording);
 
-    Value s = rec.waitFor("the main menu", [](const Value& v) { return settledOn(v, "HelloWorld"); });
+    Value s =
+        rec.waitFor("the main menu", [](const Value& v) { return settledOn(v, "HelloWorld"); });
     rec.waitPast(s, 1.0);  // the Play button has slid in
     window.click(road::kPlayButton);
     s = rec.waitFor("the case map", [](const Value& v) { return settledOn(v, "MapView"); });
@@ -194,8 +193,8 @@ TEST(WindowRecording, ACase1RouteInTheWindowReplaysHeadlessToEveryRecordedState)
     // The head names the store the session started from: level 1 closed.
     EXPECT_TRUE(rec.contains("# store {\"CASE1_1\":")) << lines[4];
 
-    auto replay = e2e::runCasefile({"--headless", "--script", recording.string(), "--check"}, "",
-                                   {}, 300);
+    auto replay =
+        e2e::runCasefile({"--headless", "--script", recording.string(), "--check"}, "", {}, 300);
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_NE(replay.err.find("the replay matched all " + std::to_string(rec.checks()) +
                               " recorded states"),

@@ -33,7 +33,8 @@ std::optional<std::string> findOnPath(const std::string& program) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+        std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / program;
         if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
         start = end + 1;
     }
@@ -145,8 +146,7 @@ WindowDriver::Geometry WindowDriver::geometry() const {
     XWindowAttributes a;
     if (!XGetWindowAttributes(display_, window_, &a)) return g;
     Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &g.x, &g.y,
-                          &child);
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &g.x, &g.y, &child);
     g.width = a.width;
     g.height = a.height;
     return g;
