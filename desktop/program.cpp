@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "desktop/check_assets.h"
 #include "desktop/desktop_host.h"
 #include "desktop/recording.h"
 #include "desktop/script.h"
@@ -14,11 +15,6 @@
 #include "engine/log.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
-
-#if __has_include("desktop/check_assets.h")
-#include "desktop/check_assets.h"
-#define CASEFILE_HAVE_CHECK_ASSETS 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -231,12 +227,7 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     if (o.checkAssets) {
-#ifdef CASEFILE_HAVE_CHECK_ASSETS
         return checkAssets(*o.checkAssets, std::cout);
-#else
-        std::cerr << "casefile: --check-assets is not available in this build\n";
-        return 1;
-#endif
     }
     if (std::string problem = checkPaths(o); !problem.empty()) return usageError(problem);
 

@@ -220,7 +220,9 @@ std::string stateJson(engine::Engine& eng) {
     first = true;
     if (top && !top->children().empty()) {
         for (const engine::Node* child : top->children().front()->children()) {
-            if (child->type() != engine::NodeType::Layer || child->localZOrder() < 100) continue;
+            if (child->type() != engine::NodeType::Layer ||
+                !static_cast<const engine::Layer*>(child)->isOverlay())
+                continue;
             if (!first) out += ",";
             first = false;
             out += jsonString(child->kind());
@@ -341,7 +343,6 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
                     return false;
                 }
             }
-            renderer_->setDesignSize(eng_.renderConfig().designResolution);
             renderer_->drawFrame(eng_.screens());
             std::string why;
             if (!renderer_->savePNG(c.file, &why)) {

@@ -155,7 +155,6 @@ int runWindow(const Options& options, const fs::path& exeDir) {
     fs::path dataDir = options.dataDir ? *options.dataDir : engine::defaultDataDir();
     bool quit = false;
     bool gameAskedToQuit = false;
-    int status = 0;
     {
         std::unique_ptr<SessionRecorder> recorder;  // outlives the engine that reports to it
         if (options.record) {
@@ -220,7 +219,6 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             eng->input().setObserver([&r = *recorder](const engine::InputEvent& e) { r.input(e); });
         }
         app.applicationDidFinishLaunching();
-        renderer->setDesignSize(eng->renderConfig().designResolution);
         // The launch frame, as in a headless run: the first screen is on top before any event.
         eng->step(0);
         if (recorder) recorder->launched(*eng);
@@ -318,7 +316,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         renderer.reset();
         eng.reset();
     }
-    return status;
+    return 0;
 }
 
 }  // namespace desktop

@@ -18,16 +18,10 @@
 
 namespace engine {
 
-enum class ResolutionPolicy { ExactFit };
-
-// What the application asks of the renderer before anything is drawn.
+// What the application asks of the renderer before anything is drawn: the design area, which
+// is stretched to the output (exact fit).
 struct RenderConfig {
-    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
-    int depthBits = 24, stencilBits = 8;
     Size designResolution{1024, 768};
-    ResolutionPolicy policy = ResolutionPolicy::ExactFit;
-    float frameInterval = 1.0f / 60.0f;
-    bool showStats = false;
 };
 
 class Engine {
@@ -87,7 +81,7 @@ class Engine {
 class Application {
   public:
     virtual ~Application() = default;
-    // Before the renderer exists: set the buffer sizes and design resolution.
+    // Before the renderer exists: set the design resolution.
     virtual void initRenderConfig(RenderConfig& /*config*/) {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;

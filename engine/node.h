@@ -181,6 +181,14 @@ class Layer : public Node {
     static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
     NodeType type() const override { return NodeType::Layer; }
     std::string kind() const override { return "Layer"; }
+
+    // An overlay is laid over a screen's own layer while it is shown (a message over the map);
+    // the automation lists the overlays of the running screen.
+    void setOverlay(bool overlay) { overlay_ = overlay; }
+    bool isOverlay() const { return overlay_; }
+
+  private:
+    bool overlay_ = false;
 };
 
 // A layer filled with one colour (alpha included).

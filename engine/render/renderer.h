@@ -38,7 +38,6 @@ class Renderer {
     virtual int outputHeight() const = 0;
     // An output pixel point (y down) to a design point (y up).
     Vec2 outputToDesign(Vec2 pixel) const;
-    void setDesignSize(Size s) { design_ = s; }
     Size designSize() const { return design_; }
 
   protected:

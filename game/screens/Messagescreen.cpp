@@ -39,6 +39,7 @@ void typingSound() {
 std::unique_ptr<Messagescreen> Messagescreen::create() {
     auto layer = std::make_unique<Messagescreen>();
     if (!layer->init()) return nullptr;
+    layer->setOverlay(true);
     return layer;
 }
 

@@ -19,7 +19,7 @@
 
 class Messagescreen : public engine::Layer {
   public:
-    // The overlay alone (to lay over another screen's layer at z-order 100).
+    // The overlay alone (to lay over another screen's layer, above everything on it).
     static std::unique_ptr<Messagescreen> create();
     // A screen holding only the overlay.
     static std::unique_ptr<engine::Screen> createScene();

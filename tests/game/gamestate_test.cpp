@@ -105,10 +105,6 @@ TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
     EXPECT_EQ(topKind(), "New_Loading");
     const auto& c = eng().renderConfig();
     EXPECT_EQ(c.designResolution, engine::Size(1024, 768));
-    EXPECT_EQ(c.depthBits, 24);
-    EXPECT_EQ(c.stencilBits, 8);
-    EXPECT_FALSE(c.showStats);
-    EXPECT_FLOAT_EQ(c.frameInterval, 1.0f / 60.0f);
     auto f = conventions::scaleFactors();
     EXPECT_EQ(f.scaleFactorX, 1.0f);
     EXPECT_EQ(f.scaleFactorY, 1.0f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/script.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
 #include "game/app/Conventions.h"
@@ -252,6 +253,18 @@ TEST_F(MessagesTest, SkipWithSoundOffIsSilent) {
     press(skip(screen));
     EXPECT_EQ(audio().effectCount(), 0);
     EXPECT_EQ(screen->skipButton->opacity(), 250);
+}
+
+TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
+    // A layer is an overlay by what it is, not by how high it lies.
+    Start_Msg = 1;
+    auto screen = engine::Screen::create();
+    auto* beneath = screen->addChild(engine::Layer::create(), 0, "beneath");
+    beneath->addChild(engine::Layer::create(), 200, "plain");
+    beneath->addChild(Messagescreen::create(), 5, "message");
+    run(std::move(screen));
+    const std::string state = desktop::stateJson(eng());
+    EXPECT_NE(state.find("\"overlays\":[\"Messagescreen\"]"), std::string::npos) << state;
 }
 
 TEST_F(MessagesTest, OverlaySwallowsEveryTouchAndOnlySkipReacts) {
