@@ -195,7 +195,8 @@ TEST(AssetPack, CheckerReportsAFolderThatIsNotThere) {
     EXPECT_NE(r.out.find("/no/such/folder is not a folder"), std::string::npos) << r.out;
 }
 
-// Every piece drawn centred on its place rebuilds the finished picture shown at its position.
+// Every piece drawn centred on its place rebuilds the finished picture shown at its position; only
+// the outlines along the seams between pieces differ from it.
 TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
     constexpr int W = 1024, H = 768;
     for (int n = 1; n <= 10; ++n) {
@@ -205,6 +206,7 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
         const Picture fin = load(kPack / puzzle::finishedPicturePicture(n));
         ASSERT_GT(fin.w, 0);
         std::vector<std::array<float, 4>> screen(static_cast<size_t>(W) * H, {0, 0, 0, 0});
+        std::vector<int> owner(static_cast<size_t>(W) * H, 0);  // the piece drawn there
         for (int i = 1; i <= pz->pieceCount; ++i) {
             const Picture piece = load(kPack / puzzle::piecePicture(n, i));
             ASSERT_GT(piece.w, 0) << "piece " << i;
@@ -218,6 +220,7 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
                     const int sx = static_cast<int>(left) + x, sy = static_cast<int>(top) + y;
                     if (s[3] == 0 || sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
                     auto& d = screen[static_cast<size_t>(sy) * W + sx];
+                    owner[static_cast<size_t>(sy) * W + sx] = i;
                     const float a = s[3] / 255.0f, oa = a + d[3] * (1 - a);
                     for (int k = 0; k < 3; ++k)
                         d[k] = (s[k] * a + d[k] * d[3] * (1 - a)) / oa;
@@ -226,6 +229,17 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
         }
         const int fl = static_cast<int>(pz->finishedPosition.x) - fin.w / 2;
         const int ft = H - (static_cast<int>(pz->finishedPosition.y) + fin.h / 2);
+        // A seam: within 2 pixels of another piece or of the picture's edge.
+        const auto seam = [&](int sx, int sy) {
+            const int own = owner[static_cast<size_t>(sy) * W + sx];
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int x = sx + dx, y = sy + dy;
+                    if (x < 0 || y < 0 || x >= W || y >= H) return true;
+                    if (owner[static_cast<size_t>(y) * W + x] != own) return true;
+                }
+            return false;
+        };
         int wrong = 0, covered = 0;
         for (int y = 0; y < fin.h; ++y)
             for (int x = 0; x < fin.w; ++x) {
@@ -233,8 +247,9 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
                 const auto& s = screen[static_cast<size_t>(ft + y) * W + fl + x];
                 const float alpha = s[3] * 255;
                 if (f[3] > 0) ++covered;
-                bool same = std::abs(alpha - f[3]) <= 3;
-                for (int k = 0; k < 3 && same && f[3] > 32; ++k)
+                bool same = std::abs(alpha - f[3]) <= 3 || (f[3] > 0 && s[3] > 0.99f);
+                const bool inside = !seam(fl + x, ft + y);
+                for (int k = 0; k < 3 && same && f[3] > 32 && inside; ++k)
                     same = std::abs(s[k] - f[k]) <= 3;
                 if (!same) ++wrong;
             }

@@ -1,5 +1,5 @@
-// The generated pack plays fair: every tray icon is recognisable at its icon scale, and every
-// line-up can be solved by looking.
+// The generated pack plays fair: every tray icon is recognisable at its icon scale, every puzzle
+// piece lies whole on the screen where it waits, and every line-up can be solved by looking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "e2e/pack_picture.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
+#include "game/tables/PuzzleTable.h"
 #include "tools/assetgen/lineup_traits.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,49 @@ TEST(PackFairness, EveryTrayIconIsRecognisableAndTheIconsOfATrayAlike) {
                 << "case " << c << " level " << l << ": icons from " << smallest << " to "
                 << largest << " pixels";
         }
+}
+
+// A waiting piece can be seen whole and picked up: at its scatter point, at its scale of 1, its
+// picture lies inside the screen. Its edge is outlined, so it stands out from the board's guide.
+TEST(PackFairness, EveryPuzzlePieceLiesWholeOnTheScreenWhereItWaits) {
+    for (size_t c = 0; c < puzzle::kPuzzleCases.size(); ++c) {
+        const puzzle::PuzzleCase& pc = puzzle::kPuzzleCases[c];
+        for (int i = 0; i < pc.pieceCount; ++i) {
+            char file[64];
+            std::snprintf(file, sizeof file, "puzzle%zu_part%d.png", c + 1, i + 1);
+            SCOPED_TRACE(file);
+            pack::Alpha piece(kPack / file);
+            ASSERT_TRUE(piece.loaded());
+            const engine::Vec2 at = pc.pieces[static_cast<size_t>(i)].scatter;
+            const auto box = piece.drawnBox();
+            ASSERT_GT(box.width, 0);
+            // The drawn part, in design units (the picture's rows run down, design y up).
+            const float left = at.x - piece.width() / 2.0f + box.x0;
+            const float top = at.y + piece.height() / 2.0f - box.y0;
+            EXPECT_GE(left, 0);
+            EXPECT_LE(left + box.width, 1024);
+            EXPECT_LE(top, 768);
+            EXPECT_GE(top - box.height, 0);
+            // The outline: the piece's edge pixels (drawn, beside an empty one) are dark.
+            int edge = 0, dark = 0;
+            const auto empty = [&](int x, int y) {
+                return x < 0 || y < 0 || x >= piece.width() || y >= piece.height() ||
+                       piece.at(x, y) <= 25;
+            };
+            for (int y = 0; y < piece.height(); ++y)
+                for (int x = 0; x < piece.width(); ++x) {
+                    if (empty(x, y)) continue;
+                    if (!empty(x - 1, y) && !empty(x + 1, y) && !empty(x, y - 1) &&
+                        !empty(x, y + 1))
+                        continue;
+                    int r, g, b;
+                    piece.rgb(x, y, r, g, b);
+                    ++edge;
+                    if (r + g + b < 200) ++dark;
+                }
+            EXPECT_GE(dark, edge * 9 / 10) << "the piece's edge is not outlined";
+        }
+    }
 }
 
 const char* said(assetgen::lineup::Seen s) {

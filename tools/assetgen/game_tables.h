@@ -38,8 +38,9 @@ inline constexpr auto kObjectPositions = [] {
 }();
 
 struct Puzzle {
-    Point finished;             // where the finished picture is shown
-    std::vector<Point> places;  // piece 1..N: its place in the finished picture
+    Point finished;               // where the finished picture is shown
+    std::vector<Point> places;    // piece 1..N: its place in the finished picture
+    std::vector<Point> scatters;  // piece 1..N: where it waits for the player
 };
 
 // The ten puzzles, case 1 first.
@@ -49,8 +50,10 @@ inline const std::array<Puzzle, 10>& puzzles() {
         for (size_t c = 0; c < out.size(); ++c) {
             const puzzle::PuzzleCase& pc = puzzle::kPuzzleCases[c];
             out[c].finished = pointOf(pc.finishedPosition);
-            for (int i = 0; i < pc.pieceCount; ++i)
+            for (int i = 0; i < pc.pieceCount; ++i) {
                 out[c].places.push_back(pointOf(pc.pieces[i].place));
+                out[c].scatters.push_back(pointOf(pc.pieces[i].scatter));
+            }
         }
         return out;
     }();

@@ -270,6 +270,35 @@ Canvas finishedPicture(int caseNo, const PuzzleLayout& L) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kPieceMargin = 4;  // between a waiting piece and the screen's edge
+
+// How far from its place a piece may reach (left or right, up or down) so that, waiting at its
+// scatter point, it lies whole on the screen.
+Point pieceReach(const Puzzle& pz, size_t i) {
+    const Point s = pz.scatters[i];
+    return {std::min(s.x, 1024 - s.x) - kPieceMargin, std::min(s.y, 768 - s.y) - kPieceMargin};
+}
+
+// True when every point of the design rectangle lies within some piece's reach.
+bool piecesCover(const Puzzle& pz, int halfW, int halfH) {
+    for (int y = -halfH; y <= halfH; y += 2)
+        for (int x = -halfW; x <= halfW; x += 2) {
+            const int X = pz.finished.x + x, Y = pz.finished.y + y;
+            bool reached = false;
+            for (size_t i = 0; i < pz.places.size() && !reached; ++i) {
+                const Point r = pieceReach(pz, i);
+                reached = std::abs(X - pz.places[i].x) + 2 <= r.x &&
+                          std::abs(Y - pz.places[i].y) + 2 <= r.y;
+            }
+            if (!reached) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 PuzzleLayout puzzleLayout(int caseNo) {
     const Puzzle& p = puzzles()[caseNo - 1];
     int rx = 0, ry = 0;
@@ -277,34 +306,53 @@ PuzzleLayout puzzleLayout(int caseNo) {
         rx = std::max(rx, std::abs(pl.x - p.finished.x));
         ry = std::max(ry, std::abs(pl.y - p.finished.y));
     }
-    return {2 * (rx + 70), 2 * (ry + 70)};
+    // The picture reaches 70 beyond the outermost places, less where the pieces could not then
+    // cover it and still lie whole on the screen while they wait.
+    int margin = 70;
+    while (margin > 10 && !piecesCover(p, rx + margin, ry + margin))
+        margin -= 4;
+    return {2 * (rx + margin), 2 * (ry + margin)};
 }
 
 namespace {
 
-// Cuts the finished picture: each pixel goes to the piece whose place is nearest; each piece's
-// picture is centred on its place, so that pieces standing on their places rebuild the whole.
+// Cuts the finished picture: each pixel goes to the piece whose place is nearest, among the
+// pieces that can still take it: a piece may reach only so far from its place that, waiting at
+// its scatter point, it lies whole on the screen. Each piece's picture is centred on its place, so
+// that pieces standing on their places rebuild the whole; each piece is outlined, so that a loose
+// piece stands out from the guide on the board and from its neighbours.
 void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
     const Puzzle& pz = puzzles()[caseNo - 1];
     const int n = static_cast<int>(pz.places.size());
     const int fw = finished.width(), fh = finished.height();
     // Design point of a finished pixel's centre: left = fx - fw/2, top = fy + fh/2.
     const int left = pz.finished.x - fw / 2, top = pz.finished.y + fh / 2;
+    std::vector<float> reachX(n), reachY(n);
+    for (int i = 0; i < n; ++i) {
+        const Point r = pieceReach(pz, static_cast<size_t>(i));
+        reachX[i] = static_cast<float>(r.x);
+        reachY[i] = static_cast<float>(r.y);
+    }
     std::vector<int> owner(static_cast<size_t>(fw) * fh, -1);
     std::vector<int> rx(n, 1), ry(n, 1);
     for (int v = 0; v < fh; ++v)
         for (int u = 0; u < fw; ++u) {
             if (finished.get(u, v).a <= 0) continue;
             const float X = left + u + 0.5f, Y = top - v - 0.5f;
-            int best = 0;
+            int best = -1;
             float bestD = 1e18f;
             for (int i = 0; i < n; ++i) {
                 const float dx = X - pz.places[i].x, dy = Y - pz.places[i].y;
+                if (std::fabs(dx) + 1 > reachX[i] || std::fabs(dy) + 1 > reachY[i]) continue;
                 const float d = dx * dx + dy * dy;
                 if (d < bestD) {
                     bestD = d;
                     best = i;
                 }
+            }
+            if (best < 0) {
+                out.fail(fmt("puzzle %d: a part of the picture fits no piece", caseNo));
+                return;
             }
             owner[static_cast<size_t>(v) * fw + u] = best;
             rx[best] = std::max(
@@ -312,6 +360,10 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
             ry[best] = std::max(
                 ry[best], static_cast<int>(std::ceil(std::fabs(Y - pz.places[best].y) + 0.5f)));
         }
+    const auto ownerAt = [&](int u, int v) {
+        if (u < 0 || v < 0 || u >= fw || v >= fh) return -1;
+        return owner[static_cast<size_t>(v) * fw + u];
+    };
     for (int i = 0; i < n; ++i) {
         Canvas piece(2 * rx[i], 2 * ry[i]);
         // Piece pixel (a, b) has the design centre (px - rx + a + 0.5, py + ry - b - 0.5).
@@ -320,9 +372,20 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
         for (int b = 0; b < piece.height(); ++b)
             for (int a = 0; a < piece.width(); ++a) {
                 const int u = a + du, v = b + dv;
-                if (u < 0 || v < 0 || u >= fw || v >= fh) continue;
-                if (owner[static_cast<size_t>(v) * fw + u] == i)
-                    piece.set(a, b, finished.get(u, v));
+                if (ownerAt(u, v) != i) continue;
+                // How far inside the piece this pixel lies (1 = on its edge, up to 3).
+                int depth = 3;
+                for (int r = 1; r < depth; ++r)
+                    for (int k = -r; k <= r && depth > r; ++k)
+                        if (ownerAt(u + k, v - r) != i || ownerAt(u + k, v + r) != i ||
+                            ownerAt(u - r, v + k) != i || ownerAt(u + r, v + k) != i)
+                            depth = r;
+                RGBA c = finished.get(u, v);
+                if (depth == 1)
+                    c = ink();
+                else if (depth == 2)
+                    c = mix(c, hex(0xfdf4dc), 0.6f);
+                piece.set(a, b, c);
             }
         out.picture(piece, fmt("puzzle%d_part%d.png", caseNo, i + 1));
     }
