@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/pack_picture.h"
+#include "engine/assets.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
 #include "game/tables/PuzzleTable.h"
@@ -62,6 +63,34 @@ TEST(PackFairness, EveryTrayIconIsRecognisableAndTheIconsOfATrayAlike) {
                 << "case " << c << " level " << l << ": icons from " << smallest << " to "
                 << largest << " pixels";
         }
+}
+
+// In level 2 the objects are seen only as their copies in the lens: what the lens shows must lie
+// on the object that a tap there finds, and the lens picture behind the copies must fill the
+// lens wherever it is dragged on the screen.
+TEST(PackFairness, WhatTheLensShowsLiesWhereATapFindsIt) {
+    for (int c = 1; c <= level_content::kCases; ++c) {
+        const std::string lens = level_content::kLensBackgrounds[c - 1];
+        const auto size = engine::readPictureSize(kPack / lens);
+        ASSERT_TRUE(size.has_value()) << lens;
+        EXPECT_GE(size->width, 1024) << lens;  // drawn at the screen's centre
+        EXPECT_GE(size->height, 768) << lens;
+        for (int i = 0; i < level_content::kObjects; ++i) {
+            const std::string file = objectFile(c, 2, i);
+            SCOPED_TRACE(file);
+            pack::Alpha picture(kPack / file);
+            ASSERT_TRUE(picture.loaded());
+            const auto box = picture.drawnBox();
+            // The drawn part's centre, from the picture's centre (design axes: y up).
+            const float dx = box.x0 + box.width / 2.0f - picture.width() / 2.0f;
+            const float dy = picture.height() / 2.0f - (box.y0 + box.height / 2.0f);
+            const engine::Vec2 copy = level_content::kLensOffsets[c - 1][i];
+            const engine::Vec2 object = level_content::kObjectPositions[c - 1][1][i];
+            const float seenX = 512 + copy.x + dx, seenY = 384 + copy.y + dy;
+            EXPECT_NEAR(seenX, object.x, 2) << "the lens shows object " << i << " off its place";
+            EXPECT_NEAR(seenY, object.y, 2) << "the lens shows object " << i << " off its place";
+        }
+    }
 }
 
 // A waiting piece can be seen whole and picked up: at its scatter point, at its scale of 1, its

@@ -366,21 +366,23 @@ Room roomAt(float x, float y) {
     return {2 * std::min(x - 1, 1023 - x), 2 * std::min(y - 82, 711 - y)};
 }
 
-ObjectPicture pictureFor(int type, float side, const Room& room) {
+// `shift`: how far the drawn part sits from the picture's centre (x right, y up), so that a
+// level 2 lens copy, standing a little off its object, shows the object where a tap finds it.
+ObjectPicture pictureFor(int type, float side, const Room& room, P shift = {0, 0}) {
     const Extent& e = extents()[static_cast<size_t>(type)];
     ObjectPicture p;
     p.type = type;
     p.side = side;
     // A thin thing still gets a picture large enough to tap, as far as the room allows.
-    const auto span = [](float drawn, float room) {
-        const int least = static_cast<int>(std::ceil(drawn)) + 2 * kPadding;
+    const auto span = [](float drawn, float offset, float room) {
+        const int least = static_cast<int>(std::ceil(drawn + 2 * std::fabs(offset))) + 2 * kPadding;
         return std::max(least, std::min(kTapSize, static_cast<int>(room) & ~1));
     };
-    p.width = span(e.width() * side, room.width);
-    p.height = span(e.height() * side, room.height);
-    // The square's centre, so that the drawn part is centred in the picture.
-    p.drawX = p.width / 2.0f + (0.5f - (e.x0 + e.x1) / 2) * side;
-    p.drawY = p.height / 2.0f + (0.5f - (e.y0 + e.y1) / 2) * side;
+    p.width = span(e.width() * side, shift.x, room.width);
+    p.height = span(e.height() * side, shift.y, room.height);
+    // The square's centre, so that the drawn part is centred in the picture (then shifted).
+    p.drawX = p.width / 2.0f + (0.5f - (e.x0 + e.x1) / 2) * side + shift.x;
+    p.drawY = p.height / 2.0f + (0.5f - (e.y0 + e.y1) / 2) * side - shift.y;
     return p;
 }
 
@@ -407,23 +409,37 @@ float longer(const ObjectPicture& p) {
 
 std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
     const auto& pos = kObjectPositions[caseNo - 1][levelNo - 1];
+    // In level 2 the objects are seen only as their copies in the lens, which stand at their own
+    // offsets from the screen's centre: the drawing is moved inside the picture by as much as the
+    // copy stands off, so what the lens shows lies on the object a tap finds.
+    const auto shiftOf = [&](int i) -> P {
+        if (levelNo != 2) return {0, 0};
+        const engine::Vec2 copy = level_content::kLensOffsets[caseNo - 1][i];
+        return {pos[i][0] - (512 + copy.x), pos[i][1] - (384 + copy.y)};
+    };
+    // The room for the drawn part: what the screen allows, less what the shift takes.
+    const auto roomOf = [&](int i) {
+        Room r = roomAt(static_cast<float>(pos[i][0]), static_cast<float>(pos[i][1]));
+        const P shift = shiftOf(i);
+        return Room{r.width - 2 * std::fabs(shift.x), r.height - 2 * std::fabs(shift.y)};
+    };
     std::vector<int> types = levelObjectTypes(caseNo, levelNo);
     std::vector<ObjectPicture> out;
     for (int i = 0; i < 10; ++i) {
         const float k = iconScale(caseNo, levelNo, i);
         const float tray = k < 0.5f ? kSmallIcon : kTrayIcon;
-        const Room room = roomAt(static_cast<float>(pos[i][0]), static_cast<float>(pos[i][1]));
+        const Room room = roomOf(i);
         const auto sideFor = [&](int type) {
             const Extent& e = extents()[static_cast<size_t>(type)];
             return fittingSide(type, tray / (k * std::max(e.width(), e.height())), room);
         };
-        ObjectPicture p = pictureFor(types[i], sideFor(types[i]), room);
+        ObjectPicture p = pictureFor(types[i], sideFor(types[i]), room, shiftOf(i));
         // Near an edge the object may not fit at the size its icon needs: then a thing of a
         // shape that fits (a tall one by a side edge) takes its place, if one is free.
         if (longer(p) * k < tray * 0.85f) {
             for (int t = 0; t < kTypes; ++t) {
                 if (std::find(types.begin(), types.end(), t) != types.end()) continue;
-                ObjectPicture q = pictureFor(t, sideFor(t), room);
+                ObjectPicture q = pictureFor(t, sideFor(t), room, shiftOf(i));
                 if (longer(q) * k > longer(p) * k + 0.5f) p = q;
             }
             types[i] = p.type;
@@ -449,9 +465,7 @@ std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
                 const float minSide = kSceneMin / std::max(e.width(), e.height());
                 const float side = std::max(out[i].side * f, minSide);
                 if (side < out[i].side - 0.01f) {
-                    out[i] = pictureFor(
-                        out[i].type, side,
-                        roomAt(static_cast<float>(pos[i][0]), static_cast<float>(pos[i][1])));
+                    out[i] = pictureFor(out[i].type, side, roomOf(i), shiftOf(i));
                     changed = true;
                 }
             }

@@ -72,13 +72,13 @@ Canvas roundButton(int size, const std::function<void(Canvas&, float, float, flo
 }
 
 Canvas textLine(int w, int h, const std::string& line, const RGBA& color, const std::string& font,
-                int size = 0, int leftMargin = -1) {
+                int size = 0, int leftMargin = -1, float raise = 0) {
     Canvas c(w, h);
     if (size <= 0) size = fitting(line, font, static_cast<int>(h * 0.62f), w - 8.0f);
     // Lines typed out from the left start near the left edge, so the typing shows at once.
     const float cx =
         leftMargin >= 0 ? leftMargin + Canvas::textWidth(line, font, size) / 2.0f : w / 2.0f;
-    c.text(line, cx, h / 2.0f, font, size, color, 1, hex(0x000000, 0.5f));
+    c.text(line, cx, h / 2.0f - raise, font, size, color, 1, hex(0x000000, 0.5f));
     return c;
 }
 
@@ -98,6 +98,23 @@ Canvas glow(int size, const RGBA& color) {
             if (d < 1) c.blend(x, y, color, std::pow(1 - d, 1.6f));
         }
     c.fill(circle(r, r, r * 0.3f), mix(color, hex(0xffffff), 0.6f));
+    return c;
+}
+
+// The level-complete title, with the three places the earned stars land in beneath it, so that
+// one star or two never stand alone. The title stands at design (509, 509) (its panel at the
+// screen's centre); the stars land at (400, 440), (512, 470) and (620, 440), 40 pixels wide.
+Canvas levelCompleteTitle() {
+    constexpr int w = 360, h = 200;
+    constexpr float cx = 509, cy = 509;
+    Canvas c(w, h);
+    const float places[3][2] = {{400, 440}, {512, 470}, {620, 440}};
+    for (const auto& p : places) {
+        const float x = w / 2.0f + (p[0] - cx), y = h / 2.0f - (p[1] - cy);
+        c.fill(circle(x, y + 1, 25), hex(0x000000, 0.25f));
+        c.draw(star(x, y + 1, 20, 9, 5), hex(0x5b5f6a, 0.9f), hex(0x9aa3ad), 2);
+    }
+    c.paste(title(w, 38, "LEVEL COMPLETE", kGold), 0, h / 2.0f - 19);
     return c;
 }
 
@@ -804,16 +821,25 @@ void addPictureJobs(std::vector<Job>& jobs) {
         c.text("CHOOSE A LEVEL", 512, 47, fonts().serifBold, 30, kCream);
         c.grain(0.02f, 4);
         out.picture(c, "LC_BG.jpg");
+        // A closed lock cannot be missed: a large padlock on a dark red badge. An open one is
+        // quiet: small, pale, its shackle swung open.
         auto lock = [](bool open) {
-            Canvas l(56, 64);
-            if (open)
-                l.draw(subtract(ring(38, 22, 14, 7), rect(44, 22, 20, 30)), hex(0xb0b7c0), ink(),
-                       2);
-            else
-                l.draw(subtract(ring(28, 24, 14, 7), rect(0, 24, 56, 30)), hex(0xb0b7c0), ink(), 2);
-            l.draw(roundRect(8, 26, 40, 34, 6), open ? kGreen : kGold, ink(), 3);
-            l.fill(circle(28, 40, 5), ink());
-            l.fill(rect(26, 40, 4, 11), ink());
+            Canvas l(72, 80);
+            if (open) {
+                Canvas q(72, 80);
+                q.draw(subtract(ring(46, 38, 12, 5), rect(52, 38, 20, 30)), hex(0xc9d1d9), ink(),
+                       1.5f);
+                q.draw(roundRect(22, 40, 30, 26, 5), hex(0x8fbf9f), ink(), 2);
+                q.fill(circle(37, 51, 3.5f), ink());
+                l.paste(q, 0, 0, 1, 0.7f);
+            } else {
+                l.draw(circle(36, 42, 34), hex(0x8e2b22, 0.92f), kCream, 3);
+                l.draw(subtract(ring(36, 34, 14, 6), rect(0, 34, 72, 40)), hex(0xd9dee4), ink(),
+                       2.5f);
+                l.draw(roundRect(18, 34, 36, 30, 6), kGold, ink(), 3);
+                l.fill(circle(36, 46, 5), ink());
+                l.fill(rect(34, 46, 4, 11), ink());
+            }
             return l;
         };
         out.picture(lock(false), "Lock.png");
@@ -850,13 +876,16 @@ void addPictureJobs(std::vector<Job>& jobs) {
             out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size,
                                  8 + briefingRight - kBriefingLineX[i]),
                         fmt("MSG_strt_%d.png", i + 1));
+        // The last line stands just above SKIP: its words sit high in their picture, so they keep
+        // clear of the button even while it swells under a press.
         for (int i = 0; i < 7; ++i)
             out.picture(textLine(560, 36, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
-                                 i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i]),
+                                 i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i],
+                                 i == 6 ? 6.0f : 0.0f),
                         fmt("MSG_end_%d.png", i + 1));
-        out.picture(button(140, 50, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
-        out.picture(title(360, 44, "GAME OVER", hex(0xff6b5b)), "GameOver_Text.png");
-        out.picture(title(360, 38, "LEVEL COMPLETE", kGold), "LevelComplete_Text.png");
+        out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
+        out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), "GameOver_Text.png");
+        out.picture(levelCompleteTitle(), "LevelComplete_Text.png");
         out.picture(title(360, 44, "PAUSE", kCream), "Pause_Text.png");
         out.picture(button(200, 60, "REPLAY"), "Replay_txt.png");
         out.picture(button(200, 60, "LEVELS"), "Level_txt.png");
@@ -897,8 +926,9 @@ void addPictureJobs(std::vector<Job>& jobs) {
         h1.fillWith(circle(50, 50, 44),
                     [](float, float y) { return mix(hex(0x3c5a8a), kNavy, y / 100); });
         h1.stroke(circle(50, 50, 44), kGold, 3);
-        h1.fill(circle(50, 36, 16), hex(0xfff3a3, 0.35f));
-        h1.fill(rect(44, 50, 12, 8), hex(0xc0c6cc, 0.35f));
+        // A small bulb above the "HINT" caption, which the level writes across the middle.
+        h1.fill(circle(50, 20, 8), hex(0xfff3a3, 0.6f));
+        h1.fill(rect(47, 27, 6, 5), hex(0xc0c6cc, 0.6f));
         out.picture(h1, "Hint_bg_1.png");
         Canvas h2(134, 134);
         h2.draw(circle(67, 67, 63), kNavy, ink(), 3);
