@@ -18,6 +18,7 @@
 #include "desktop/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/redraw.h"
 #include "engine/sdl/events.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -54,9 +55,13 @@ class WebGame {
         scripted_ = false;
         last_ = emscripten_get_now() / 1000.0;
     }
-    // Mean CPU milliseconds of the last frames (events, step, draw, present).
+    // Mean CPU milliseconds of the last frames (events, step, draw, present), and the share of
+    // them that were drawn.
     double frameMs() const { return frameCount_ ? frameTotalMs_ / frameCount_ : 0; }
-    void resetFrameMs() { frameTotalMs_ = 0, frameCount_ = 0; }
+    double drawnShare() const {
+        return frameCount_ ? static_cast<double>(drawnCount_) / frameCount_ : 0;
+    }
+    void resetFrameMs() { frameTotalMs_ = 0, frameCount_ = 0, drawnCount_ = 0; }
 
   private:
     void handle(const SDL_Event& e);
@@ -83,16 +88,16 @@ class WebGame {
     std::ostringstream scriptOut_;
     std::unique_ptr<desktop::ScriptRunner> runner_;
     long scriptLine_ = 0;
+    // Only a frame that looks different is drawn; the canvas keeps showing the last one.
+    engine::RedrawCheck redraw_;
     double frameTotalMs_ = 0;
-    long frameCount_ = 0;
+    long frameCount_ = 0, drawnCount_ = 0;
 };
 
 bool WebGame::start() {
     // Touches arrive as finger events and the mouse as mouse events, never one as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // Keys are read from the whole page, not only from a focused canvas.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         web::showFailure(std::string("The game cannot start in this browser (") + SDL_GetError() +
                          ").");
@@ -168,7 +173,24 @@ bool WebGame::neededPicturesMissing() const {
            top->children().front()->kind() == "New_Loading";
 }
 
+// Events after which the canvas must be drawn again whether or not the game changed: it was
+// resized, shown again, or WebGL lost what it held.
+bool losesDrawing(const SDL_Event& e) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void WebGame::handle(const SDL_Event& e) {
+    if (losesDrawing(e)) redraw_.invalidate();
     // The browser's focus moves with every click outside the canvas: only a hidden page is away.
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                       e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
@@ -207,8 +229,11 @@ void WebGame::frame() {
     double dt = std::clamp(now - last_, 0.0, kLongestFrame);
     last_ = now;
     if (!scripted_ && !background_ && !neededPicturesMissing()) eng_->step(static_cast<float>(dt));
-    renderer_->drawFrame(eng_->screens());
-    renderer_->present();
+    if (redraw_.needsRedraw(eng_->screens())) {
+        renderer_->drawFrame(eng_->screens());
+        renderer_->present();
+        ++drawnCount_;
+    }
     frameTotalMs_ += emscripten_get_now() - begin;
     ++frameCount_;
     if (firstFrame_) {
@@ -279,12 +304,18 @@ EMSCRIPTEN_KEEPALIVE void casefile_release() {
     if (game) game->release();
 }
 
-// Mean CPU milliseconds per frame since the last call.
+// Mean CPU milliseconds per frame since the last call to casefile_frame_reset.
 EMSCRIPTEN_KEEPALIVE double casefile_frame_ms() {
-    if (!game) return 0;
-    double ms = game->frameMs();
-    game->resetFrameMs();
-    return ms;
+    return game ? game->frameMs() : 0;
+}
+
+// The share of those frames that were drawn (the others looked as the one before).
+EMSCRIPTEN_KEEPALIVE double casefile_frames_drawn() {
+    return game ? game->drawnShare() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void casefile_frame_reset() {
+    if (game) game->resetFrameMs();
 }
 }
 

@@ -164,25 +164,25 @@ def main():
 
     # The service worker: the files of this build, under a cache named for them.
     shell = ["./", "index.html", "casefile-page.js", "manifest.webmanifest", "icon-192.png",
-             "icon-512.png", "pack/index.json", game["js"]["file"], game["wasm"]["file"],
-             "pack/" + parts["core"]["file"]]
-    later = ["pack/" + p["file"] for name, p in parts.items() if name != "core"]
+             "icon-512.png", "pack/index.json", game["js"]["file"]]
+    later = [game["wasm"]["file"]] + ["pack/" + p["file"] for p in parts.values()]
     version = digest(json.dumps([shell, later]).encode() +
                      open(os.path.join(page_dir, "casefile-page.js"), "rb").read() +
                      open(os.path.join(page_dir, "index.html"), "rb").read())
     with open(os.path.join(page_dir, "sw.js")) as f:
         sw = f.read()
     sw = (sw.replace("@VERSION@", version).replace("@SHELL@", json.dumps(shell))
-            .replace("@LATER@", json.dumps(later)))
+            .replace("@FILES@", json.dumps(later)))
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(sw)
 
-    before = sum(os.path.getsize(os.path.join(out, f)) for f in
-                 ("index.html", "casefile-page.js", "pack/index.json")) + game["js"]["size"] + game["wasm"]["size"]
-    whole = before + sum(p["size"] for p in parts.values())
-    print("site: %s (before the first screen: %.1f MB with the core part, %.1f MB with the whole pack; "
-          "the first visit downloads %.1f MB in all)" %
-          (out, (before + parts["core"]["size"]) / 1e6, whole / 1e6, whole / 1e6))
+    small = sum(os.path.getsize(os.path.join(out, f)) for f in
+                ("index.html", "casefile-page.js", "pack/index.json")) + game["js"]["size"] + game["wasm"]["size"]
+    one_piece = sum(f[2] for p in parts.values() for f in p["files"])
+    in_parts = sum(p["size"] for p in parts.values())
+    print("site: %s; before the first screen %.1f MB (the pack in one piece: %.1f MB); "
+          "the whole first visit %.1f MB" %
+          (out, (small + parts["core"]["size"]) / 1e6, (small + one_piece) / 1e6, (small + in_parts) / 1e6))
 
 
 if __name__ == "__main__":

@@ -139,17 +139,29 @@ try {
   // --- boot, a real tap, a real pinch -----------------------------------------------------
   {
     const context = await browser.createBrowserContext();
-    const page = await openGame(context, "?debug");
+    const morePage = site.url + "more-test.html";
+    const page = await openGame(context, "?debug&more-url=" + encodeURIComponent(morePage));
     const debugLines = [];
     page.on("console", (m) => debugLines.push(m.text()));
     let s = await waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
     check("boots to the main menu", s.scene === "HelloWorld");
     await sleep(1500);  // the menu slides in
     await page.screenshot({ path: path.join(shotsDir, "phone_main_menu.png") });
+    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
+                                            Module.SDL2.audioContext.state : "none");
+    const silent = await audio();
+    await page.keyboard.press("Escape");  // the back key on the main menu asks to leave
+    await sleep(300);
+    s = await state(page);
+    check("the back key on the main menu leaves the page as it is",
+          s.scene === "HelloWorld" && debugLines.some((l) => /exit asked for/.test(l)));
     const play = await pagePoint(page, 201, 360);
     await page.touchscreen.tap(play.x, play.y);
     s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10);
     check("a tap on Play opens the case map", s.scene === "MapView");
+    const sounding = await audio();
+    check("sound waits for the first gesture, and that tap reaches the game too",
+          silent !== "running" && sounding === "running", `audio ${silent} before, ${sounding} after`);
     await sleep(1000);
     const scaleOf = async () => {
       const find = (n) => n.kind === "PanZoomLayer" ? n : (n.children || []).map(find).find(Boolean);
@@ -177,6 +189,11 @@ try {
     check("a two-finger pinch reaches the map as two touches", asked.length >= 5 &&
           asked.every((v) => v > 1) && after === before,
           `${asked.length} pinch steps asking for ${spread.toFixed(2)} times the scale in all; kept ${after}`);
+    const more = await pagePoint(page, 958, 60);
+    const opened = browser.waitForTarget((t) => t.url() === morePage, { timeout: 10000 })
+      .then(() => true, () => false);
+    await page.touchscreen.tap(more.x, more.y);
+    check("More opens the page's More address in a new tab", await opened);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
     check("the page neither scrolls nor zooms", scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1,
           scrolled.join(", "));
@@ -218,6 +235,23 @@ try {
         `subLevel1 ${again.store.subLevel1}`);
     check("a reload keeps the closed case", JSON.stringify(again.store) === JSON.stringify(s.store));
 
+    // Offline: the service worker and the kept files start the game with no network.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.evaluate("window.casefile.allParts");
+    await page.reload();  // now under the worker
+    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
+    await page.evaluate("window.casefile.allParts");
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 60000 });
+    await page.evaluate("window.casefile.ready");
+    const offline = await Promise.race([page.evaluate("window.casefile.allParts.then(() => true)"),
+                                        sleep(20000).then(() => false)]);
+    const offState = await state(page);
+    check("with no network the game starts from what the first visit kept",
+          offline && offState.store.Level2 === 1, `${offState.scene}, every part ${offline ? "in place" : "missing"}`);
+    await page.setOfflineMode(false);
+
     // A store the browser damaged: set aside, a fresh start, nothing crashes.
     await page.evaluate(() => {
       FS.writeFile("/data/casefile.sqlite", "this is not a database, not any more");
@@ -245,11 +279,12 @@ try {
     const toLevel2 = stretches.slice(0, upTo + 1).map((s) => s.lines).join("\n") + "\nup 0 870 440\n";
     const answer = await page.evaluate((l) => window.casefile.run(l), toLevel2);
     if (answer.status !== 0) throw new Error("script stopped: " + answer.error);
-    await page.evaluate(() => { window.casefile.release(); window.casefile.frameMs(); });
-    await sleep(5000);
-    const ms = await page.evaluate(() => window.casefile.frameMs());
+    await page.evaluate(() => { window.casefile.release(); window.casefile.frameReset(); });
+    await sleep(10000);
+    const [ms, drawn] = await page.evaluate(() => [window.casefile.frameMs(), window.casefile.framesDrawn()]);
     const s = await state(page);
-    log(`level 2 in headless Chromium: ${ms.toFixed(2)} ms of CPU a frame (scene ${s.scene})`);
+    log(`level 2 in headless Chromium: ${ms.toFixed(2)} ms of CPU a frame, ` +
+        `${(drawn * 100).toFixed(0)}% of frames drawn (scene ${s.scene})`);
     check("frames are measured on level 2", s.scene === "PlayArea" && ms > 0);
     await context.close();
   }

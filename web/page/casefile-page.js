@@ -41,7 +41,20 @@
   }
 
   // --- downloads with progress --------------------------------------------------------------
+  // The game's and the pack's files carry a hash of their content in their names: once fetched
+  // they are kept for offline play (the service worker answers from this cache too).
+  const FILES_CACHE = "casefile-files";
+  function keep(url, bytes) {
+    if (!("caches" in window) || params.has("no-offline")) return;
+    caches.open(FILES_CACHE).then((c) => c.put(new URL(url, location.href), new Response(bytes)))
+      .catch(() => {});
+  }
   async function fetchBytes(url, onBytes) {
+    const bytes = await download(url, onBytes);
+    keep(url, bytes);
+    return bytes;
+  }
+  async function download(url, onBytes) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
     if (!response.body || !onBytes) return new Uint8Array(await response.arrayBuffer());
@@ -196,8 +209,10 @@
     tree: () => JSON.parse(takeText(Module._casefile_tree())),
     // After a script: the game runs on the clock and takes the player's input again.
     release: () => Module._casefile_release(),
-    // Mean CPU milliseconds per frame since the last call.
+    // Mean CPU milliseconds per frame, and the share of frames drawn, since frameReset().
     frameMs: () => Module._casefile_frame_ms(),
+    framesDrawn: () => Module._casefile_frames_drawn(),
+    frameReset: () => Module._casefile_frame_reset(),
     saved: () => new Promise((r) => {
       const wait = () => (saving || saveAgain) ? setTimeout(wait, 10) : r();
       wait();

@@ -3,8 +3,9 @@
 // first and taken from the cache when there is none.
 "use strict";
 const CACHE = "casefile-@VERSION@";
-const SHELL = @SHELL@;   // needed before the game starts
-const LATER = @LATER@;   // the cases' parts of the pack, cached as the page fetches them
+const SHELL = @SHELL@;   // the page's small files, kept when the worker is installed
+const FILES = @FILES@;   // the game and the pack's parts, kept by the page as it fetches them
+const FILES_CACHE = "casefile-files";
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(SHELL)).then(() => self.skipWaiting()));
@@ -12,8 +13,14 @@ self.addEventListener("install", (event) => {
 
 self.addEventListener("activate", (event) => {
   event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((k) => k.startsWith("casefile-") && k !== CACHE)
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith("casefile-") && k !== CACHE &&
+                                                   k !== FILES_CACHE)
                                     .map((k) => caches.delete(k))))
+    // Files of earlier builds go.
+    .then(() => caches.open(FILES_CACHE))
+    .then((c) => c.keys().then((requests) => Promise.all(requests
+      .filter((r) => !FILES.some((f) => new URL(r.url).pathname.endsWith("/" + f)))
+      .map((r) => c.delete(r)))))
     .then(() => self.clients.claim()));
 });
 
