@@ -1,0 +1,146 @@
+// The frame cost of a real game screen: level 2 of case 1 with the magnifier out, reached by the
+// same script lines the browser test plays (tests/web/case1.script), so that the desktop figure
+// stands beside the browser's (docs/performance.md).
+//
+//   casefile_level2_bench                       update + draw on the software renderer
+//   CASEFILE_BENCH_GL=1 casefile_level2_bench   also update + draw through OpenGL in a window
+//
+// A frame is Engine::step(1/60 s) and a full redraw; CPU time is the program's main thread.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "desktop/desktop_host.h"
+#include "desktop/script.h"
+#include "engine/engine.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "game/app/GameApplication.h"
+
+namespace {
+
+// The script up to its level-2 checkpoint, with the magnifier's touch lifted.
+std::string scriptToLevel2() {
+    std::ifstream in(CASEFILE_CASE1_SCRIPT);
+    std::string line, text;
+    while (std::getline(in, line)) {
+        if (line.rfind("# check level2_magnifier", 0) == 0) return text + "up 0 870 440\n";
+        text += line + "\n";
+    }
+    return {};
+}
+
+class Level2 {
+  public:
+    bool start(std::string& error) {
+        engine::sdl::SdlRenderer::installTextMetrics();
+        eng_.setSettings(std::make_unique<engine::Settings>());
+        eng_.setAudio(std::make_unique<engine::RecordingAudio>());
+        eng_.assets().setFolders({CASEFILE_ASSET_PACK});
+        eng_.assets().setDefaultFont("fonts/DejaVuSans.ttf");
+        desktop::registerLoggingHost(eng_.host(), nullptr);
+        app_.initRenderConfig(eng_.renderConfig());
+        app_.applicationDidFinishLaunching();
+        eng_.step(0);
+        std::ostringstream out;
+        desktop::ScriptRunner runner(eng_, app_, out, 1.0f / 60.0f);
+        std::istringstream script(scriptToLevel2());
+        std::ostringstream err;
+        if (script.str().empty() || runner.run(script, err) != 0) {
+            error = "cannot reach level 2: " + err.str();
+            return false;
+        }
+        engine::Screen* top = eng_.screens().top();
+        if (!top || top->children().empty() || top->children().front()->kind() != "PlayArea") {
+            error = "the script did not end on a level";
+            return false;
+        }
+        return true;
+    }
+    engine::Engine& engine() { return eng_; }
+
+  private:
+    engine::Engine eng_;
+    GameApplication app_;
+};
+
+void BM_Level2Software(benchmark::State& state) {
+    Level2 level;
+    std::string error;
+    if (!level.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Engine& eng = level.engine();
+    auto renderer = engine::sdl::SdlRenderer::offscreen(
+        1024, 768, eng.assets(), eng.renderConfig().designResolution, &error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->drawFrame(eng.screens());
+    for (auto _ : state) {
+        eng.step(1.0f / 60.0f);
+        renderer->drawFrame(eng.screens());
+        renderer->present();
+    }
+}
+
+void BM_Level2OpenGL(benchmark::State& state) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* window = SDL_CreateWindow("casefile level 2", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 1024, 768, SDL_WINDOW_SHOWN);
+    if (!window) {
+        state.SkipWithError(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    {
+        Level2 level;
+        std::string error;
+        std::unique_ptr<engine::sdl::SdlRenderer> renderer;
+        if (level.start(error))
+            renderer = engine::sdl::SdlRenderer::forWindow(
+                window, false, level.engine().assets(),
+                level.engine().renderConfig().designResolution, &error);
+        if (!renderer) {
+            state.SkipWithError(error.c_str());
+        } else {
+            engine::Engine& eng = level.engine();
+            renderer->drawFrame(eng.screens());
+            renderer->present();
+            for (auto _ : state) {
+                SDL_PumpEvents();
+                eng.step(1.0f / 60.0f);
+                renderer->drawFrame(eng.screens());
+                renderer->present();
+            }
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Level2Software)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+int main(int argc, char** argv) {
+    if (const char* gl = std::getenv("CASEFILE_BENCH_GL"); gl && *gl && *gl != '0')
+        benchmark::RegisterBenchmark("BM_Level2OpenGL", BM_Level2OpenGL)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(600);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
