@@ -1,6 +1,6 @@
 // The frame cost of a real game screen: level 2 of case 1 with the magnifier out, reached by the
-// same script lines the browser test plays (tests/web/case1.script), so that the desktop figure
-// stands beside the browser's (docs/performance.md).
+// screenshot tour's script lines as the browser test plays them, so that the desktop figure stands
+// beside the browser's (docs/performance.md).
 //
 //   casefile_level2_bench                       update + draw on the software renderer
 //   CASEFILE_BENCH_GL=1 casefile_level2_bench   also update + draw through OpenGL in a window
@@ -23,13 +23,13 @@
 
 namespace {
 
-// The script up to its level-2 checkpoint, with the magnifier's touch lifted.
+// The tour up to its level-2 shot, with the magnifier's touch lifted.
 std::string scriptToLevel2() {
-    std::ifstream in(CASEFILE_CASE1_SCRIPT);
+    std::ifstream in(CASEFILE_TOUR_SCRIPT);
     std::string line, text;
     while (std::getline(in, line)) {
-        if (line.rfind("# check level2_magnifier", 0) == 0) return text + "up 0 870 440\n";
-        text += line + "\n";
+        if (line.find("level2_magnifier.png") != std::string::npos) return text + "up 0 870 440\n";
+        if (line.rfind("shot ", 0) != 0) text += line + "\n";
     }
     return {};
 }

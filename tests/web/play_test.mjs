@@ -1,7 +1,7 @@
 // The browser build played in headless Chromium: the boot to the main menu, a real tap to the
-// map, a two-finger pinch on it, case 1 played through the page's script interface with each
-// screen compared to the headless program's shot of the same moment, and a reload that keeps the
-// closed case. Also measures what the page downloads and the CPU time of a frame on level 2.
+// map, a two-finger pinch on it, case 1 played through the page's script interface (the README's
+// screenshot tour) with each screen compared to the headless program's shot of the same moment,
+// and a reload that keeps the closed case. Also measures what the page downloads and the CPU time of a frame on level 2.
 //
 // usage: node play_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import { execFileSync } from "node:child_process";
@@ -32,13 +32,15 @@ const log = (line) => console.log("browser: " + line);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the script, cut at its checkpoints; the headless program's shots of the same moments ----
-const script = fs.readFileSync(path.join(here, "case1.script"), "utf8");
+// The README's screenshot tour plays case 1 to its ending; each of its shots is a checkpoint here,
+// and SKIP on the ending brings the road back to the map.
+const tour = fs.readFileSync(path.join(here, "..", "..", "docs", "screenshots", "tour.script"), "utf8");
 const stretches = [];  // {name, lines}
 let lines = [];
-for (const line of script.split("\n")) {
-  const m = line.match(/^# check (\S+)/);
+for (const line of (tour + "\ntap 521 182\nwait 1.5\nshot docs/screenshots/map_after_case.png\n").split("\n")) {
+  const m = line.match(/^shot\s+\S*?([^/\s]+)\.png\s*$/);
   if (m) { stretches.push({ name: m[1], lines: lines.join("\n") }); lines = []; }
-  else lines.push(line);
+  else if (line.trim() !== "state") lines.push(line);
 }
 const nativeDir = path.join(work, "native");
 fs.mkdirSync(nativeDir);
