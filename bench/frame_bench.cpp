@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "desktop/headless_session.h"
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
 #include "engine/engine.h"
@@ -153,15 +154,17 @@ ParticleDefinition fountain(Color4F colour) {
 }
 
 // The busy screen, moved on every frame by its own update.
+// The pack to draw: CASEFILE_BENCH_ASSETS ahead of the generated one.
+std::vector<fs::path> benchFolders() {
+    std::vector<fs::path> folders;
+    if (const char* given = std::getenv("CASEFILE_BENCH_ASSETS")) folders.emplace_back(given);
+    folders.push_back(assetFolder());
+    return folders;
+}
+
 class BusyScreen {
   public:
-    BusyScreen() {
-        std::vector<fs::path> folders;
-        if (const char* given = std::getenv("CASEFILE_BENCH_ASSETS")) folders.emplace_back(given);
-        folders.push_back(assetFolder());
-        eng_.assets().setFolders(folders);
-        eng_.assets().setDefaultFont(kFont);
-
+    BusyScreen() : session_({benchFolders(), kFont}) {
         auto screen = Screen::create();
         auto* layer = screen->addChild(Layer::create());
         layer->addChild(Sprite::create("bg1.png"))->setPosition(512, 384);
@@ -200,16 +203,16 @@ class BusyScreen {
         hideSkipped(layer);
         layer->schedule([this](float dt) { move(dt); }, 0, "move");
         move(0);
-        eng_.screens().runFirst(std::move(screen));
+        session_.eng().screens().runFirst(std::move(screen));
         start_ = std::chrono::steady_clock::now();
         // Let the fountains fill up.
         for (int i = 0; i < 120; ++i)
-            eng_.step(kStep);
+            session_.eng().step(kStep);
     }
 
-    void update() { eng_.step(kStep); }
-    const ScreenStack& screens() { return eng_.screens(); }
-    Engine& engine() { return eng_; }
+    void update() { session_.eng().step(kStep); }
+    const ScreenStack& screens() { return session_.eng().screens(); }
+    Engine& engine() { return session_.eng(); }
     int clockChanges() const { return clockChanges_; }
     size_t particleCount() const {
         return emitters_[0]->particles().size() + emitters_[1]->particles().size();
@@ -264,7 +267,7 @@ class BusyScreen {
         }
     }
 
-    Engine eng_;
+    desktop::HeadlessSession session_;
     std::vector<Sprite*> sprites_;
     DrawNode* lensStencil_ = nullptr;
     ParticleSystem* emitters_[2] = {};

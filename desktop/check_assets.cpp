@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "desktop/headless_session.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/label.h"
@@ -35,7 +36,7 @@ namespace desktop {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = HeadlessSession::kFrame;
 // The font the engine falls back to; the desktop program names the same one.
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
@@ -62,39 +63,26 @@ RequiredKind fromEngine(engine::AssetKind kind) {
     return RequiredKind::File;
 }
 
-// One headless engine on which screens are built and driven; everything the screens ask for is
-// gathered into `found` as it happens.
+// One headless session on which screens are built and driven; everything the screens ask for is
+// gathered into `found` as it happens (the tree after every frame).
 class Session {
   public:
-    explicit Session(Found& found, engine::Size visible = {1024, 768}) : found_(found) {
-        engine_ = std::make_unique<engine::Engine>();
-        auto audio = std::make_unique<engine::RecordingAudio>();
-        audio_ = audio.get();
-        engine_->setAudio(std::move(audio));
-        engine_->setSettings(std::make_unique<engine::Settings>());
-        // No folder: what the game asks for must not depend on what the checked folder holds.
-        engine_->assets().setFolders({});
-        engine_->assets().setDefaultFont(kDefaultFont);
-        engine_->renderConfig().designResolution = visible;
-        GameState::resetGlobals();
-    }
-    ~Session() {
-        harvest();
-        engine_.reset();
-        GameState::resetGlobals();
-    }
+    // No folder: what the game asks for must not depend on what the checked folder holds.
+    explicit Session(Found& found, engine::Size visible = {1024, 768})
+        : found_(found), session_({{}, kDefaultFont, visible}) {}
+    ~Session() { harvest(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    engine::Engine& eng() { return *engine_; }
-    engine::Settings& store() { return engine_->settings(); }
+    engine::Engine& eng() { return session_.eng(); }
+    engine::Settings& store() { return session_.store(); }
 
     void run(std::unique_ptr<engine::Screen> screen) {
         eng().screens().runFirst(std::move(screen));
         frame();
     }
     void frame() {
-        eng().step(kFrame);
+        session_.frame();
         harvestTree();
     }
     void advance(float seconds) {
@@ -111,9 +99,7 @@ class Session {
     }
     template <class T>
     T* topLayer() {
-        auto* s = eng().screens().top();
-        if (!s || s->children().empty()) return nullptr;
-        return dynamic_cast<T*>(s->children().front());
+        return session_.topLayer<T>();
     }
 
     // The names asked of the resolver and the sounds played so far.
@@ -121,7 +107,7 @@ class Session {
         for (const auto& [kind, names] : eng().assets().requested())
             for (const auto& name : names)
                 found_.insert({fromEngine(kind), name});
-        for (const auto& call : audio_->calls())
+        for (const auto& call : session_.audio().calls())
             if (!call.file.empty() && (call.op == "playMusic" || call.op == "playEffect"))
                 found_.insert({RequiredKind::Sound, call.file});
         harvestTree();
@@ -147,8 +133,7 @@ class Session {
     }
 
     Found& found_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RecordingAudio* audio_ = nullptr;
+    HeadlessSession session_;
 };
 
 // A store in which every case is open, every level played with the given stars, every case solved.

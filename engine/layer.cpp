@@ -6,7 +6,7 @@ namespace engine {
 
 Layer::Layer() {
     setAnchorPoint({0, 0});
-    setContentSize(Engine::exists() ? Engine::get().visibleSize() : Size(1024, 768));
+    setContentSize(Engine::get().visibleSize());
 }
 
 ColorLayer::ColorLayer(Color4B color) : color_(color) {}

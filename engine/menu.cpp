@@ -20,13 +20,12 @@ void MenuButton::setNormalPicture(const std::string& picture) {
     if (picture.empty())
         setContentSize({});
     else
-        setContentSize(Engine::exists() ? Engine::get().assets().pictureSize(picture)
-                                        : Assets::placeholderSize);
+        setContentSize(Engine::get().assets().pictureSize(picture));
 }
 
 void MenuButton::setSelectedPicture(const std::string& picture) {
     selected_ = picture;
-    if (Engine::exists() && !picture.empty()) Engine::get().assets().pictureSize(picture);
+    if (!picture.empty()) Engine::get().assets().pictureSize(picture);
 }
 
 void MenuButton::activate() {

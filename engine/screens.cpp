@@ -14,7 +14,7 @@ constexpr double kTolerance = 1e-6;
 
 Screen::Screen() {
     setAnchorPoint({0, 0});
-    setContentSize(Engine::exists() ? Engine::get().visibleSize() : Size(1024, 768));
+    setContentSize(Engine::get().visibleSize());
 }
 
 ScreenStack::~ScreenStack() {

@@ -22,8 +22,7 @@ void Sprite::setPicture(const std::string& picture) {
     if (picture.empty())
         setContentSize({});
     else
-        setContentSize(Engine::exists() ? Engine::get().assets().pictureSize(picture)
-                                        : Assets::placeholderSize);
+        setContentSize(Engine::get().assets().pictureSize(picture));
 }
 
 }  // namespace engine

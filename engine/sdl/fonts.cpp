@@ -22,18 +22,15 @@ class FontCache {
         if (started_) TTF_Quit();
     }
 
-    TTF_Font* get(const std::string& name, float size) {
-        if (!Engine::exists()) return nullptr;
+    TTF_Font* get(Assets& assets, const std::string& name, float size) {
         if (!started_) {
             if (TTF_Init() != 0) {
-                if (!failedInit_)
-                    Engine::get().assets().warnOnce("no text drawing", TTF_GetError());
+                if (!failedInit_) assets.warnOnce("no text drawing", TTF_GetError());
                 failedInit_ = true;
                 return nullptr;
             }
             started_ = true;
         }
-        auto& assets = Engine::get().assets();
         auto path = assets.findFont(name);
         if (!path) return nullptr;
         int points =
@@ -66,8 +63,8 @@ size_t characters(const std::string& s, size_t from, size_t to) {
 
 }  // namespace
 
-TTF_Font* openFont(const std::string& name, float size) {
-    return cache().get(name, size);
+TTF_Font* openFont(Assets& assets, const std::string& name, float size) {
+    return cache().get(assets, name, size);
 }
 
 bool isMultiline(const std::string& text) {
@@ -75,7 +72,8 @@ bool isMultiline(const std::string& text) {
 }
 
 Size measureText(const std::string& text, const std::string& fontName, float size) {
-    TTF_Font* font = openFont(fontName, size);
+    // Labels are measured wherever they are made: with the running engine's fonts, if any.
+    TTF_Font* font = Engine::exists() ? openFont(Engine::get().assets(), fontName, size) : nullptr;
     int widest = 0, lines = 0;
     size_t start = 0;
     std::string line;

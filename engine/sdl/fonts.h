@@ -8,13 +8,18 @@
 
 typedef struct _TTF_Font TTF_Font;
 
+namespace engine {
+class Assets;
+}
+
 namespace engine::sdl {
 
-// The font of that asset name at that size (the default font stands in for a missing one);
-// null, with one warning, when no font file can be opened.
-TTF_Font* openFont(const std::string& name, float size);
+// The font of that asset name at that size, found by `assets` (the default font stands in for a
+// missing one); null, with one warning, when no font file can be opened.
+TTF_Font* openFont(Assets& assets, const std::string& name, float size);
 
-// The size of a text (lines split at '\n') in the named font; an estimate when no font opens.
+// The size of a text (lines split at '\n') in the named font of the running engine; an estimate
+// when no font opens.
 Size measureText(const std::string& text, const std::string& font, float size);
 
 // True when the text needs the multi-line renderer.

@@ -429,7 +429,7 @@ class SdlRendererImpl final : public SdlRenderer {
                     s, &r,
                     odd ? SDL_MapRGB(s->format, 255, 0, 255) : SDL_MapRGB(s->format, 40, 40, 40));
             }
-        if (TTF_Font* font = openFont(assets_.defaultFont(), 14)) {
+        if (TTF_Font* font = openFont(assets_, assets_.defaultFont(), 14)) {
             SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(
                 font, name.c_str(), SDL_Color{255, 255, 255, 255}, side - 8);
             if (text) {
@@ -594,7 +594,7 @@ class SdlRendererImpl final : public SdlRenderer {
             t.font = label.font();
             t.size = label.fontSize();
             t.scale = density;
-            if (TTF_Font* font = openFont(label.font(), label.fontSize() * density)) {
+            if (TTF_Font* font = openFont(assets_, label.font(), label.fontSize() * density)) {
                 // Drawn white once; the colour is applied when drawing.
                 SDL_Color white{255, 255, 255, 255};
                 SDL_Surface* s =

@@ -1,6 +1,10 @@
+#include <functional>
+#include <utility>
+
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
 #include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
 #include "tests/engine/core_fixture.h"
@@ -178,3 +182,19 @@ TEST_F(NodeTest, PicturesGiveTheirSizeAndMissingOnesThePlaceholder) {
 }
 
 }  // namespace
+
+// Nodes that need the engine's assets or screen size stop with a message when there is none,
+// instead of making up a size.
+TEST(NodeWithoutEngine, NeedingTheEngineStopsWithAMessage) {
+    ASSERT_FALSE(Engine::exists());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"sprite", [] { Sprite::create("box.png"); }},
+        {"menu button", [] { MenuButton::create("a.png", "b.png", nullptr); }},
+        {"layer", [] { Layer::create(); }},
+        {"screen", [] { Screen::create(); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_DEATH(make(), "no engine exists");
+    }
+}

@@ -16,30 +16,22 @@ engine::Node* findIn(engine::Node* node, const std::string& name) {
 }  // namespace
 
 void GameTest::SetUp() {
-    engine_ = std::make_unique<engine::Engine>();
-    auto audio = std::make_unique<engine::RecordingAudio>();
-    audio_ = audio.get();
-    engine_->setAudio(std::move(audio));
-    engine_->setSettings(std::make_unique<engine::Settings>());
-    engine_->assets().setFolders({CASEFILE_ASSET_PACK});
-    engine_->assets().setDefaultFont("fonts/DejaVuSans.ttf");
+    session_ = std::make_unique<desktop::HeadlessSession>(
+        desktop::HeadlessSession::Setup{{CASEFILE_ASSET_PACK}, "fonts/DejaVuSans.ttf"});
     for (const host_methods::HostMethod& m : host_methods::kMethods)
-        host_.install(engine_->host(), m.classPath, m.name, m.signature);
-    GameState::resetGlobals();
+        host_.install(eng().host(), m.classPath, m.name, m.signature);
 }
 
 void GameTest::TearDown() {
-    engine_.reset();
-    GameState::resetGlobals();
+    session_.reset();
 }
 
 void GameTest::run(std::unique_ptr<engine::Screen> screen) {
-    eng().screens().runFirst(std::move(screen));
-    frame();
+    session_->run(std::move(screen));
 }
 
 void GameTest::frame() {
-    eng().step(kFrame);
+    session_->frame();
 }
 
 void GameTest::advance(float seconds) {
@@ -56,10 +48,7 @@ void GameTest::settle(float limit) {
 }
 
 void GameTest::tap(float x, float y) {
-    down(0, x, y);
-    frame();
-    up(0, x, y);
-    frame();
+    session_->tap({x, y});
 }
 
 void GameTest::down(int id, float x, float y) {
@@ -76,7 +65,7 @@ void GameTest::back() {
 }
 
 engine::Screen* GameTest::top() const {
-    return engine_->screens().top();
+    return session_->top();
 }
 
 engine::Node* GameTest::find(const std::string& name) const {

@@ -7,19 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "desktop/headless_session.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/host.h"
 
 class GameTest : public ::testing::Test {
   protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = desktop::HeadlessSession::kFrame;
 
     void SetUp() override;
     void TearDown() override;
 
-    engine::Engine& eng() { return *engine_; }
-    engine::RecordingAudio& audio() { return *audio_; }
+    engine::Engine& eng() { return session_->eng(); }
+    engine::RecordingAudio& audio() { return session_->audio(); }
     engine::HostRecorder& host() { return host_; }
     engine::Settings& store() { return eng().settings(); }
 
@@ -43,16 +44,13 @@ class GameTest : public ::testing::Test {
     // The top screen's first layer (the game's screen class), as T.
     template <class T>
     T* topLayer() const {
-        auto* s = top();
-        if (!s || s->children().empty()) return nullptr;
-        return dynamic_cast<T*>(s->children().front());
+        return session_->topLayer<T>();
     }
     // The first node of that name in the top screen (depth first, drawing order).
     engine::Node* find(const std::string& name) const;
     std::string topKind() const;
 
   private:
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RecordingAudio* audio_ = nullptr;
+    std::unique_ptr<desktop::HeadlessSession> session_;
     engine::HostRecorder host_;
 };
