@@ -1,5 +1,7 @@
 #include "desktop/late_audio.h"
 
+#include <SDL.h>
+
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sdl/mixer_audio.h"
@@ -17,6 +19,9 @@ void LateAudio::start(engine::Assets& assets) {
     started_ = true;
     thread_ = std::thread([this, &assets] {
         mixer_ = engine::sdl::MixerAudio::open(assets, &why_);
+        // SDL keeps per-thread data (its error text) for threads it did not start; it is ours
+        // to free before the thread ends.
+        SDL_TLSCleanup();
         finished_ = true;
     });
 }

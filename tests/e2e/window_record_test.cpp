@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -123,9 +124,18 @@ TEST(WindowRecording, ACase1RouteInTheWindowReplaysHeadlessToEveryRecordedState)
                          {}, 120);
     ASSERT_EQ(seed.status, 0) << seed.err;
 
+    // On a real X display the system's libraries (D-Bus, the GL driver SDL loads) keep memory
+    // to the end that LeakSanitizer would report; the program's own leaks are looked for by the
+    // window tests on SDL's dummy driver. Every other sanitizer check stays on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOptions =
+        std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     e2e::Running game(
         {"--data-dir", data.string(), "--record", recording.string(), "--window", "800x600"},
-        {{"DISPLAY", display.name()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+        {{"DISPLAY", display.name()},
+         {"SDL_VIDEODRIVER", "x11"},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"ASAN_OPTIONS", asanOptions}});
     x11::WindowDriver window(display.connection());
     ASSERT_TRUE(window.find("Casefile", 30000)) << "no window appeared: " << game.err();
     RecordingReader rec(recording);
