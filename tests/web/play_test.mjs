@@ -32,12 +32,12 @@ const log = (line) => console.log("browser: " + line);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the script, cut at its checkpoints; the headless program's shots of the same moments ----
-// The README's screenshot tour plays case 1 to its ending; each of its shots is a checkpoint here,
-// and SKIP on the ending brings the road back to the map.
+// The README's screenshot tour plays case 1 to its ending and on into case 2; each of its shots is
+// a checkpoint here.
 const tour = fs.readFileSync(path.join(here, "..", "..", "docs", "screenshots", "tour.script"), "utf8");
 const stretches = [];  // {name, lines}
 let lines = [];
-for (const line of (tour + "\ntap 521 182\nwait 1.5\nshot docs/screenshots/map_after_case.png\n").split("\n")) {
+for (const line of tour.split("\n")) {
   const m = line.match(/^shot\s+\S*?([^/\s]+)\.png\s*$/);
   if (m) { stretches.push({ name: m[1], lines: lines.join("\n") }); lines = []; }
   else if (line.trim() !== "state") lines.push(line);
@@ -223,7 +223,7 @@ try {
           `mean difference ${wrong.mean.toFixed(1)}`);
     const s = JSON.parse((await page.evaluate(() => window.casefile.run("state"))).out);
     const closed = s.store.actionNo === 2 && s.store.Level2 === 1;
-    log(`case 1 closed: scene ${s.scene}, actionNo ${s.store.actionNo}, Level2 ${s.store.Level2}, ` +
+    log(`the tour played: case 1 closed (scene now ${s.scene}), actionNo ${s.store.actionNo}, Level2 ${s.store.Level2}, ` +
         `subLevel1 ${s.store.subLevel1}`);
     check("case 1 is closed and case 2 open", closed);
     check("the browser's store equals the headless program's",
