@@ -229,11 +229,11 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
         }
         const int fl = static_cast<int>(pz->finishedPosition.x) - fin.w / 2;
         const int ft = H - (static_cast<int>(pz->finishedPosition.y) + fin.h / 2);
-        // A seam: within 2 pixels of another piece or of the picture's edge.
+        // A seam: within 3 pixels of another piece or of the picture's edge.
         const auto seam = [&](int sx, int sy) {
             const int own = owner[static_cast<size_t>(sy) * W + sx];
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
                     const int x = sx + dx, y = sy + dy;
                     if (x < 0 || y < 0 || x >= W || y >= H) return true;
                     if (owner[static_cast<size_t>(y) * W + x] != own) return true;

@@ -390,17 +390,18 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
             for (int a = 0; a < piece.width(); ++a) {
                 const int u = a + du, v = b + dv;
                 if (ownerAt(u, v) != i) continue;
-                // How far inside the piece this pixel lies (1 = on its edge, up to 3).
-                int depth = 3;
+                // How far inside the piece this pixel lies (1 = on its edge, up to 4).
+                int depth = 4;
                 for (int r = 1; r < depth; ++r)
                     for (int k = -r; k <= r && depth > r; ++k)
                         if (ownerAt(u + k, v - r) != i || ownerAt(u + k, v + r) != i ||
                             ownerAt(u - r, v + k) != i || ownerAt(u + r, v + k) != i)
                             depth = r;
                 RGBA c = finished.get(u, v);
-                if (depth == 1)
+                // A dark line two pixels wide, lit on its inner side.
+                if (depth <= 2)
                     c = ink();
-                else if (depth == 2)
+                else if (depth == 3)
                     c = mix(c, hex(0xfdf4dc), 0.6f);
                 piece.set(a, b, c);
             }
