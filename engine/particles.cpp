@@ -19,8 +19,9 @@ namespace engine {
 
 namespace {
 
-// A definition asking for more particles than this is taken as a mistake.
-constexpr int kMostParticles = 100000;
+// Any number read from a file is first brought within this range, so that no value turns into
+// an infinity (or worse) on its way to float.
+constexpr double kLargestNumber = 1e6;
 
 bool parseNumber(const std::string& text, double* out) {
     const char* begin = text.c_str();
@@ -58,8 +59,7 @@ const std::map<std::string, Setter>& numericKeys() {
     static const std::map<std::string, Setter> keys = {
         // Clamped before the conversion: a count beyond int is refused by validate(), not
         // converted into nonsense.
-        {"maxParticles",
-         [](auto& d, double v) { d.maxParticles = static_cast<int>(std::clamp(v, -1.0, 1e9)); }},
+        {"maxParticles", [](auto& d, double v) { d.maxParticles = static_cast<int>(v); }},
         {"duration", [](auto& d, double v) { d.duration = static_cast<float>(v); }},
         {"emissionRate", [](auto& d, double v) { d.emissionRate = static_cast<float>(v); }},
         {"particleLifespan", [](auto& d, double v) { d.life = static_cast<float>(v); }},
@@ -121,8 +121,7 @@ bool fail(std::string* error, const std::string& why) {
 }
 
 bool validate(const ParticleDefinition& d, std::string* error) {
-    if (d.maxParticles < 1 || d.maxParticles > kMostParticles)
-        return fail(error, "maxParticles must be between 1 and " + std::to_string(kMostParticles));
+    if (d.maxParticles < 1) return fail(error, "maxParticles must be at least 1");
     if (d.life < 0 || d.lifeVariance < 0)
         return fail(error, "particleLifespan and its variance must not be negative");
     if (d.emissionRate < 0 && d.life <= 0)
@@ -130,7 +129,32 @@ bool validate(const ParticleDefinition& d, std::string* error) {
     return true;
 }
 
+float within(float v, float low, float high) {
+    return std::isfinite(v) ? std::clamp(v, low, high) : low;
+}
+
 }  // namespace
+
+void clampToLimits(ParticleDefinition& d) {
+    const float size = ParticleLimits::kLargestSize;
+    const float reach = ParticleLimits::kFarthest;
+    d.maxParticles = std::min(d.maxParticles, ParticleLimits::kMostParticles);
+    if (d.emissionRate >= 0)
+        d.emissionRate = within(d.emissionRate, 0, ParticleLimits::kFastestEmission);
+    d.life = within(d.life, 0, ParticleLimits::kLongestLife);
+    d.lifeVariance = within(d.lifeVariance, 0, ParticleLimits::kLongestLife);
+    d.startSize = within(d.startSize, -size, size);
+    d.startSizeVariance = within(d.startSizeVariance, -size, size);
+    if (d.endSize >= 0) d.endSize = within(d.endSize, 0, size);
+    d.endSizeVariance = within(d.endSizeVariance, -size, size);
+    d.speed = within(d.speed, -ParticleLimits::kFastest, ParticleLimits::kFastest);
+    d.speedVariance = within(d.speedVariance, -ParticleLimits::kFastest, ParticleLimits::kFastest);
+    d.gravity = {
+        within(d.gravity.x, -ParticleLimits::kStrongestGravity, ParticleLimits::kStrongestGravity),
+        within(d.gravity.y, -ParticleLimits::kStrongestGravity, ParticleLimits::kStrongestGravity)};
+    d.positionVariance = {within(d.positionVariance.x, -reach, reach),
+                          within(d.positionVariance.y, -reach, reach)};
+}
 
 std::optional<ParticleDefinition> parseParticleDefinition(const std::string& xml,
                                                           std::string* error) {
@@ -179,7 +203,7 @@ std::optional<ParticleDefinition> parseParticleDefinition(const std::string& xml
                                 "\" is not a number");
                 return std::nullopt;
             }
-            it->second(def, number);
+            it->second(def, std::clamp(number, -kLargestNumber, kLargestNumber));
             if (key == "emissionRate") explicitRate = true;
         } else if (key == "blendAdditive") {
             double number = 0;
@@ -212,6 +236,7 @@ std::optional<ParticleDefinition> parseParticleDefinition(const std::string& xml
         return std::nullopt;
     }
     if (!validate(def, error)) return std::nullopt;
+    clampToLimits(def);
     return def;
 }
 
@@ -265,6 +290,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const ParticleDefinition&
         logWarning("particle system: " + error + " (no particles shown)");
         return std::make_unique<ParticleSystem>();
     }
+    clampToLimits(checked);
     return std::make_unique<ParticleSystem>(checked);
 }
 
@@ -288,7 +314,7 @@ void ParticleSystem::emitOne() {
     auto vary = [&](float base, float variance) { return base + variance * spread(rng_); };
 
     Particle p;
-    float life = std::max(0.0f, vary(def_.life, def_.lifeVariance));
+    float life = std::clamp(vary(def_.life, def_.lifeVariance), 0.0f, ParticleLimits::kLongestLife);
     p.timeToLive = life;
     p.position = {def_.positionVariance.x * spread(rng_), def_.positionVariance.y * spread(rng_)};
     float angle = vary(def_.angle, def_.angleVariance) * std::numbers::pi_v<float> / 180.0f;
@@ -303,9 +329,11 @@ void ParticleSystem::emitOne() {
                 clamp01(vary(def_.endColor.g, def_.endColorVariance.g)),
                 clamp01(vary(def_.endColor.b, def_.endColorVariance.b)),
                 clamp01(vary(def_.endColor.a, def_.endColorVariance.a))};
-    float startSize = std::max(0.0f, vary(def_.startSize, def_.startSizeVariance));
-    float endSize =
-        def_.endSize < 0 ? startSize : std::max(0.0f, vary(def_.endSize, def_.endSizeVariance));
+    const float largest = ParticleLimits::kLargestSize;
+    float startSize = std::clamp(vary(def_.startSize, def_.startSizeVariance), 0.0f, largest);
+    float endSize = def_.endSize < 0
+                        ? startSize
+                        : std::clamp(vary(def_.endSize, def_.endSizeVariance), 0.0f, largest);
     float startSpin = vary(def_.startSpin, def_.startSpinVariance);
     float endSpin = vary(def_.endSpin, def_.endSpinVariance);
 
@@ -352,7 +380,7 @@ void ParticleSystem::update(float dt) {
         p.color = {
             clamp01(p.color.r + p.colorDelta.r * dt), clamp01(p.color.g + p.colorDelta.g * dt),
             clamp01(p.color.b + p.colorDelta.b * dt), clamp01(p.color.a + p.colorDelta.a * dt)};
-        p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
+        p.size = std::clamp(p.size + p.sizeDelta * dt, 0.0f, ParticleLimits::kLargestSize);
         p.rotation += p.rotationDelta * dt;
         ++i;
     }

@@ -21,6 +21,18 @@
 //   blendFuncSource/blendFuncDestination are 770/1 (the GL constants SRC_ALPHA / ONE)
 //   textureFileName               picture of one particle (name; none = a soft round dot)
 // A file that is missing or malformed gives a silent, empty system and one warning.
+//
+// Limits (ParticleLimits below): a value beyond them is brought to the limit, so that any file
+// gives a system the renderer can draw at any scale without running out of memory or time:
+//   maxParticles                   at most 1000
+//   emissionRate                   at most 5000 a second
+//   particleLifespan (+ variance)  at most 30 s each, and a particle lives at most 30 s
+//   start/finishParticleSize       a particle's diameter stays within 0..256 units at all times
+//                                  (variances included)
+//   speed (+ variance)             within -10000..10000 units/s
+//   gravityx, gravityy             within -10000..10000 units/s^2
+//   sourcePositionVariancex/y      within -4096..4096 units
+// Every other number is first brought within -1e6..1e6. A maxParticles below 1 is refused.
 #pragma once
 
 #include <optional>
@@ -50,7 +62,21 @@ struct ParticleDefinition {
     std::string texture;
 };
 
-// Parses a definition; on failure returns nothing and says why in `error`.
+struct ParticleLimits {
+    static constexpr int kMostParticles = 1000;
+    static constexpr float kFastestEmission = 5000;
+    static constexpr float kLongestLife = 30;
+    static constexpr float kLargestSize = 256;
+    static constexpr float kFastest = 10000;
+    static constexpr float kStrongestGravity = 10000;
+    static constexpr float kFarthest = 4096;
+};
+
+// Brings every value of a definition within ParticleLimits.
+void clampToLimits(ParticleDefinition& def);
+
+// Parses a definition (within ParticleLimits); on failure returns nothing and says why in
+// `error`.
 std::optional<ParticleDefinition> parseParticleDefinition(const std::string& xml,
                                                           std::string* error);
 

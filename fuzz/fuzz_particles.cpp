@@ -51,12 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
+    if (def->maxParticles > engine::ParticleLimits::kMostParticles) std::abort();
     engine::ParticleSystem system(*def);
     system.setPosition({512, 384});
+    // Any scale: the renderer keeps every particle within a few screens.
+    system.setScale(size % 2 ? 1.0f : 30.0f);
     // A few frames, the first one long, so every particle the definition allows is born.
     for (float dt : {1.0f, 1.0f / 60, 1.0f / 60, 0.5f}) {
         system.update(dt);
         if (system.particles().size() > static_cast<size_t>(def->maxParticles)) std::abort();
+        for (const engine::Particle& p : system.particles())
+            if (!(p.size >= 0 && p.size <= engine::ParticleLimits::kLargestSize)) std::abort();
     }
     if (d.renderer) d.renderer->drawTree(system);
     return 0;

@@ -687,6 +687,8 @@ class SdlRendererImpl final : public SdlRenderer {
         return dot_;
     }
 
+    static constexpr float kLargestParticlePixels = 2048;
+
     void drawParticles(const ParticleSystem& system, const Transform& px) {
         const auto& particles = system.particles();
         if (particles.empty() || system.opacity() == 0) return;
@@ -713,6 +715,19 @@ class SdlRendererImpl final : public SdlRenderer {
             // The linear part of the transform turns the offsets into pixels.
             Vec2 dx{px.a * ex.x + px.c * ex.y, px.b * ex.x + px.d * ex.y};
             Vec2 dy{px.a * ey.x + px.c * ey.y, px.b * ey.x + px.d * ey.y};
+            // However the system is scaled, one particle covers at most a few screens (the
+            // software renderer makes a scratch picture of each quad's size), and particles
+            // wholly off the picture are left out.
+            float reach = std::abs(dx.x) + std::abs(dy.x) + std::abs(dx.y) + std::abs(dy.y);
+            if (!std::isfinite(reach) || !std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+            if (reach > kLargestParticlePixels) {
+                const float k = kLargestParticlePixels / reach;
+                dx = dx * k;
+                dy = dy * k;
+                reach = kLargestParticlePixels;
+            }
+            if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > width_ || c.y - reach > height_)
+                continue;
             SDL_Color col{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
                           scaleAlpha(toByte(p.color.a), opacity)};
             // From the picture's top-left corner round to its bottom-left, as the texture runs:
@@ -724,7 +739,8 @@ class SdlRendererImpl final : public SdlRenderer {
             v[3] = {{c.x - dx.x - dy.x, c.y - dx.y - dy.y}, col, {0, 1}};
             v += 4;
         }
-        size_t quads = particles.size();
+        const size_t quads = static_cast<size_t>(v - vertices_.data()) / 4;
+        if (quads == 0) return;
         if (quadIndices_.size() < quads * 6) {
             size_t from = quadIndices_.size() / 6;
             quadIndices_.resize(quads * 6);

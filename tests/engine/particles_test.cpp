@@ -30,8 +30,6 @@ TEST(ParticleParser, RejectsMalformedDefinitionsSayingWhy) {
         {"not a number", plist("<key>speed</key><real>fast</real>"), "speed"},
         {"number with junk", plist("<key>angle</key><real>12deg</real>"), "angle"},
         {"no particles", plist("<key>maxParticles</key><integer>0</integer>"), "maxParticles"},
-        {"too many particles", plist("<key>maxParticles</key><integer>99999999</integer>"),
-         "maxParticles"},
         {"negative life", plist("<key>particleLifespan</key><real>-1</real>"), "particleLifespan"},
         {"negative rate", plist("<key>emissionRate</key><real>-3</real>"), "emissionRate"},
         {"texture not a string", plist("<key>textureFileName</key><real>3</real>"),
@@ -41,6 +39,57 @@ TEST(ParticleParser, RejectsMalformedDefinitionsSayingWhy) {
         std::string error;
         EXPECT_FALSE(parseParticleDefinition(c.xml, &error)) << c.name;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// Values no renderer could draw are brought to the limits the format documents.
+TEST(ParticleParser, ValuesBeyondTheLimitsAreBroughtToThem) {
+    using L = ParticleLimits;
+    const struct {
+        const char* key;
+        const char* value;
+        float ParticleDefinition::*field;
+        float expected;
+    } cases[] = {
+        {"startParticleSize", "50000", &ParticleDefinition::startSize, L::kLargestSize},
+        {"startParticleSizeVariance", "1e38", &ParticleDefinition::startSizeVariance,
+         L::kLargestSize},
+        {"finishParticleSize", "3e38", &ParticleDefinition::endSize, L::kLargestSize},
+        {"emissionRate", "1e30", &ParticleDefinition::emissionRate, L::kFastestEmission},
+        {"particleLifespan", "1e30", &ParticleDefinition::life, L::kLongestLife},
+        {"particleLifespanVariance", "1e300", &ParticleDefinition::lifeVariance, L::kLongestLife},
+        {"speed", "1e300", &ParticleDefinition::speed, L::kFastest},
+        {"speed", "-1e300", &ParticleDefinition::speed, -L::kFastest},
+        {"rotationEnd", "1e300", &ParticleDefinition::endSpin, 1e6f},
+        {"startParticleSize", "120", &ParticleDefinition::startSize, 120},  // within: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        std::string error;
+        auto def = parseParticleDefinition(
+            plist("<key>" + std::string(c.key) + "</key><real>" + c.value + "</real>"), &error);
+        ASSERT_TRUE(def) << error;
+        EXPECT_FLOAT_EQ((*def).*c.field, c.expected);
+    }
+    std::string error;
+    auto many = parseParticleDefinition(plist("<key>maxParticles</key><integer>99999999</integer>"),
+                                        &error);
+    ASSERT_TRUE(many) << error;
+    EXPECT_EQ(many->maxParticles, L::kMostParticles);
+
+    // A huge size with its variance: every particle born stays within the limit all its life.
+    auto big =
+        parseParticleDefinition(plist("<key>startParticleSize</key><real>200</real>"
+                                      "<key>startParticleSizeVariance</key><real>200</real>"
+                                      "<key>finishParticleSize</key><real>250</real>"
+                                      "<key>finishParticleSizeVariance</key><real>250</real>"),
+                                &error);
+    ASSERT_TRUE(big) << error;
+    ParticleSystem system(*big);
+    for (int i = 0; i < 120; ++i) {
+        system.update(1.0f / 30);
+        for (const Particle& p : system.particles())
+            ASSERT_LE(p.size, L::kLargestSize);
     }
 }
 
