@@ -107,9 +107,8 @@ class Session {
         for (const auto& [kind, names] : eng().assets().requested())
             for (const auto& name : names)
                 found_.insert({fromEngine(kind), name});
-        for (const auto& call : session_.audio().calls())
-            if (!call.file.empty() && (call.op == "playMusic" || call.op == "playEffect"))
-                found_.insert({RequiredKind::Sound, call.file});
+        for (const auto& file : session_.audio().filesPlayed())
+            found_.insert({RequiredKind::Sound, file});
         harvestTree();
     }
 

@@ -48,7 +48,7 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
 
 std::optional<double> parseTimeScale(const std::string& text) {
     auto k = parseNumber(text);
-    if (!k || *k <= 0 || *k > kMaxTimeScale) return std::nullopt;
+    if (!k || *k < kMinTimeScale || *k > kMaxTimeScale) return std::nullopt;
     return k;
 }
 
@@ -141,8 +141,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--time-scale") {
             auto k = parseTimeScale(value);
             if (!k)
-                return fail("'--time-scale': " + inQuotes(value) +
-                            " is not a number greater than 0 and at most 100");
+                return fail("'--time-scale': " + inQuotes(value) + " is not " + kTimeScaleRange);
             o.timeScale = *k;
             o.timeScaleGiven = true;
         } else if (arg == "--more-url") {
@@ -204,7 +203,7 @@ std::string usageText() {
   --window WxH        window size in pixels (default 1024x768)
   --fullscreen        start in borderless fullscreen (F11 or Alt+Enter toggles it)
   --more-url URL      the page the More buttons open (default: none, the request is logged)
-  --time-scale K      run game time K times faster (0 < K <= 100; headless: each 1/60 s
+  --time-scale K      run game time K times faster (0.0000116 <= K <= 100; headless: each 1/60 s
                       step covers K/60 s of game time)
   --headless          run without a window: recording audio and host, fixed 1/60 s steps
   --script FILE|-     with --headless: run the commands in FILE, or from standard input

@@ -82,9 +82,7 @@ bool readRecordingHead(std::istream& in, RecordingHead& head, std::string& error
         };
         if (auto k = after(kTimeScaleHead)) {
             auto v = parseTimeScale(std::string(*k));
-            if (!v)
-                return fail("time-scale: '" + std::string(*k) +
-                            "' is not a number greater than 0 and at most 100");
+            if (!v) return fail("time-scale: '" + std::string(*k) + "' is not " + kTimeScaleRange);
             head.timeScale = *v;
         } else if (auto s = after(kStoreHead)) {
             StoreContents store;

@@ -258,8 +258,14 @@ void ScriptRunner::frame() {
     if (frameHook_) frameHook_();
 }
 
-int ScriptRunner::framesFor(double seconds) const {
-    return static_cast<int>(std::llround(seconds / static_cast<double>(step_)));
+long long framesFor(double seconds, double step) {
+    // Any time that passes at all is at least one frame, however long a frame is.
+    const long long n = std::llround(seconds / step);
+    return seconds > 0 && n < 1 ? 1 : n;
+}
+
+long long ScriptRunner::framesFor(double seconds) const {
+    return desktop::framesFor(seconds, static_cast<double>(step_));
 }
 
 bool ScriptRunner::printed(const char* cmd, std::string& error) {
@@ -284,7 +290,7 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
 
     switch (c.op) {
         case Op::Wait:
-            for (int i = 0, n = framesFor(c.seconds); i < n; ++i)
+            for (long long i = 0, n = framesFor(c.seconds); i < n; ++i)
                 frame();
             return true;
         case Op::Tap:
@@ -314,10 +320,10 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             return true;
         case Op::Drag: {
             if (!touchFree("drag", 0)) return false;
-            int n = framesFor(c.seconds);
+            const long long n = framesFor(c.seconds);
             engine::Vec2 from{c.x, c.y}, to{c.x2, c.y2};
             input.touchDown(0, from);
-            for (int i = 1; i <= n; ++i) {
+            for (long long i = 1; i <= n; ++i) {
                 frame();
                 float t = static_cast<float>(i) / static_cast<float>(n);
                 input.touchMove(0, i == n ? to : from + (to - from) * t);
@@ -346,7 +352,7 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             renderer_->drawFrame(eng_.screens());
             std::string why;
             if (!renderer_->savePNG(c.file, &why)) {
-                error = "shot: cannot write " + c.file + (why.empty() ? "" : ": " + why);
+                error = "shot: " + (why.empty() ? "cannot write " + c.file : why);
                 return false;
             }
             return true;

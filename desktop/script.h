@@ -35,6 +35,10 @@ namespace desktop {
 
 // The longest time one command may cover, so that a typing slip cannot hang a run.
 inline constexpr double kMaxScriptSeconds = 3600;
+// The frames of `step` seconds that `seconds` of game time take: at least one for any time at
+// all (a wait always moves the clock), and never more than a long long holds at any allowed
+// time scale.
+long long framesFor(double seconds, double step);
 
 struct ScriptCommand {
     enum class Op {
@@ -107,7 +111,7 @@ class ScriptRunner {
     void frame();
     // After printing: false with a message when the output could not be written.
     bool printed(const char* cmd, std::string& error);
-    int framesFor(double seconds) const;
+    long long framesFor(double seconds) const;
 
     engine::Engine& eng_;
     engine::Application& app_;

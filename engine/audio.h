@@ -1,9 +1,11 @@
 // Background music and sound effects.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -23,7 +25,9 @@ class Audio {
     virtual void stopAllEffects() = 0;
 };
 
-// Plays nothing and remembers every call, for tests and headless runs.
+// Plays nothing and remembers the calls, for tests, headless runs and a window without a sound
+// device. The log keeps the latest kKeptCalls calls; the counts and the files played cover the
+// whole session, so a long one stays within a fixed amount of memory.
 class RecordingAudio : public Audio {
   public:
     struct Call {
@@ -43,11 +47,16 @@ class RecordingAudio : public Audio {
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
 
-    const std::vector<Call>& calls() const { return calls_; }
+    static constexpr size_t kKeptCalls = 4096;
+
+    // The latest calls, oldest first.
+    const std::deque<Call>& calls() const { return calls_; }
     // How many effects of this file were played (all files when empty).
     int effectCount(const std::string& file = {}) const;
     int count(const std::string& op) const;
-    void clearCalls() { calls_.clear(); }
+    // Every music and effect file played.
+    const std::set<std::string>& filesPlayed() const { return files_; }
+    void clearCalls();
     const std::string& music() const { return music_; }
     bool musicPlaying() const { return musicPlaying_; }
     bool musicPaused() const { return musicPaused_; }
@@ -57,7 +66,12 @@ class RecordingAudio : public Audio {
     void continueMusicOn(Audio& next) const;
 
   private:
-    std::vector<Call> calls_;
+    void record(Call call);
+
+    std::deque<Call> calls_;
+    std::map<std::string, int> opCounts_, effectCounts_;
+    std::set<std::string> files_;
+    int effects_ = 0;
     std::string music_;
     bool musicPlaying_ = false, musicPaused_ = false, musicLoops_ = false;
     float volume_ = 1;

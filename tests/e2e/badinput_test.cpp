@@ -186,7 +186,7 @@ TEST(BadInput, BrokenParticleFilesShowNoParticlesAndTheLevelPlaysOn) {
     e2e::writeFile(art / "Bg_YelloLight.plist",
                    "<plist><dict><key>maxParticles</key><string>many</string>"
                    "<key>duration</key><true/></dict></plist>");
-    // Every find shows this one.
+    // Every find shows this one: far too many particles, brought to the limit without a word.
     e2e::writeFile(art / "Object_Find.plist",
                    "<plist><dict><key>maxParticles</key><real>1e20</real></dict></plist>");
 
@@ -197,11 +197,7 @@ TEST(BadInput, BrokenParticleFilesShowNoParticlesAndTheLevelPlaysOn) {
     EXPECT_NE(r.err.find("is not a number; no particles shown): \"Bg_YelloLight.plist\""),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(count(r.err,
-                    "maxParticles must be between 1 and 100000; no particles shown): "
-                    "\"Object_Find.plist\""),
-              1u)
-        << r.err;
+    EXPECT_EQ(count(r.err, "\"Object_Find.plist\""), 0u) << r.err;
     EXPECT_EQ(storeIn(data.path())[GameState::starKey(1, 1)], 3) << "the level could not be won";
 }
 
@@ -322,9 +318,16 @@ TEST(BadInput, FuzzCorpusParticleFilesAreReadOrRefusedWithAReason) {
             system.update(1.0f);
             EXPECT_LE(system.particles().size(), static_cast<size_t>(def->maxParticles));
         }
-        // Inputs that once broke the loader are kept under this prefix, with what they must give.
+        // Inputs that once broke the loader or the renderer are kept under this prefix: each
+        // gives a system within the limits, or is refused for its count.
         if (entry.path().filename().string().rfind("regression-", 0) == 0) {
-            EXPECT_NE(error.find("maxParticles must be between"), std::string::npos) << error;
+            if (def) {
+                EXPECT_LE(def->maxParticles, engine::ParticleLimits::kMostParticles);
+                EXPECT_LE(def->startSize, engine::ParticleLimits::kLargestSize);
+                EXPECT_LE(def->life, engine::ParticleLimits::kLongestLife);
+            } else {
+                EXPECT_NE(error.find("maxParticles must be"), std::string::npos) << error;
+            }
         }
     }
     EXPECT_GT(files, 0);

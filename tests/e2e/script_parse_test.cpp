@@ -1,6 +1,7 @@
 // Reading script lines: what each command becomes, and every kind of malformed line.
 #include <gtest/gtest.h>
 
+#include "desktop/command_line.h"
 #include "desktop/script.h"
 
 namespace {
@@ -129,3 +130,20 @@ TEST(ScriptParse, CheckTakesTheRestOfTheLineAsItsJson) {
 }
 
 }  // namespace
+
+// A wait is counted in frames of the time scale's step: at the slowest scale a long wait is
+// billions of frames, more than an int holds; any positive time is at least one frame.
+TEST(ScriptFrames, EveryWaitMovesTheClockAndNoneOverflows) {
+    const double slowest = desktop::kMinTimeScale / 60, fastest = desktop::kMaxTimeScale / 60;
+    const struct {
+        double seconds, step;
+        long long frames;
+    } cases[] = {
+        {0, 1.0 / 60, 0},           {0.5, 1.0 / 60, 30},
+        {0.001, 1.0 / 60, 1},       {0.001, fastest, 1},
+        {400, slowest, 2073600000}, {desktop::kMaxScriptSeconds, slowest, 18662400000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::framesFor(c.seconds, c.step), c.frames)
+            << c.seconds << " s in steps of " << c.step;
+}

@@ -163,9 +163,10 @@ TEST(ScriptRun, WaitAdvancesGameTimeInWholeFrames) {
         {"wait 0\nstate\n", {}, 0},
         {"wait 0.5\nstate\n", {}, 0.5},
         {"wait 0.25\nwait 0.25\nstate\n", {}, 0.5},
-        {"wait 0.001\nstate\n", {}, 0},                         // less than half a frame: no frame
-        {"tap 1 1\nstate\n", {}, 1.0 / 60},                     // a tap is one frame
-        {"drag 1 1 50 50 0.5\nstate\n", {}, 0.5},               // a drag lasts its time
+        {"wait 0.001\nstate\n", {}, 1.0 / 60},  // any time at all: one frame
+        {"wait 0.001\nstate\n", {"--time-scale", "0.0000116"}, 0.001},  // the slowest clock
+        {"tap 1 1\nstate\n", {}, 1.0 / 60},                             // a tap is one frame
+        {"drag 1 1 50 50 0.5\nstate\n", {}, 0.5},                       // a drag lasts its time
         {"background 30\nstate\n", {}, 0},                      // nothing runs in the background
         {"tap 1 1\nstate\n", {"--time-scale", "2"}, 2.0 / 60},  // one frame covers 2/60 s
         {"wait 1\nstate\n", {"--time-scale", "4"}, 1},          // still game seconds
@@ -234,6 +235,20 @@ TEST(ScriptRun, ShotWritesAPictureOfTheDesignSize) {
     };
     EXPECT_EQ(be32(16), 1024);
     EXPECT_EQ(be32(20), 768);
+}
+
+// A picture that cannot be written whole (a full disk: /dev/full under a .png name) fails its
+// line instead of passing for a shot taken.
+TEST(ScriptRun, ShotThatCannotBeWrittenWholeFailsItsLine) {
+    e2e::TempDir dir;
+    const std::filesystem::path full = dir / "full.png";
+    std::filesystem::create_symlink("/dev/full", full);
+    auto r = script("wait 0.5\nshot " + full.string() + "\nstate\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 2: shot: cannot write " + full.string()), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("not written whole"), std::string::npos) << r.err;
+    EXPECT_TRUE(outputs(r).empty()) << "the script went on after the failed shot";
 }
 
 TEST(ScriptRun, AssetsFolderComesBeforeThePack) {
