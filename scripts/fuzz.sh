@@ -2,10 +2,12 @@
 # Builds the libFuzzer targets (particle files, script lines, store files) with clang into build-fuzz/ and runs each for a bounded time on its
 # seed corpus (fuzz/corpus/<target>/). New inputs found go to build-fuzz/corpus/<target>/; a crash
 # leaves its input in build-fuzz/ and fails the script.
-# Usage: scripts/fuzz.sh [SECONDS]   (time per target; default 60, or $CASEFILE_FUZZ_SECONDS)
+# Usage: scripts/fuzz.sh [SECONDS]   (time per target; default 180, or $CASEFILE_FUZZ_SECONDS)
+# CI runs the default: three targets of three minutes each fit its budget beside the suites and
+# the browser build. New inputs worth keeping can be copied into fuzz/corpus/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-${CASEFILE_FUZZ_SECONDS:-60}}
+seconds=${1:-${CASEFILE_FUZZ_SECONDS:-180}}
 build="$root/build-fuzz"
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (Debian package clang)" >&2; exit 1; }
