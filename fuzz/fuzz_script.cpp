@@ -31,6 +31,7 @@ void checkLine(std::string_view line) {
     check(c.id >= 0);
     if (c.op == Op::Key) check(c.key != engine::KeyCode::None);
     if (c.op == Op::Shot) check(c.file.size() >= 5);
+    if (c.op == Op::Check) check(!c.json.empty() && c.json.front() == '{');
 }
 
 }  // namespace
