@@ -7,7 +7,8 @@
 #
 #   bench/window/idle.sh PROGRAM [SECONDS]        (SECONDS defaults to 20)
 #
-# Needs xvfb-run and xdotool. The store is a fresh folder; the arrest screen is reached with a
+# With IDLE_SHOTS=DIR a screenshot of each screen is saved there at the end of its wait (needs xwd
+# and ImageMagick's convert), to see that the walk reached it. Needs xvfb-run and xdotool. The store is a fresh folder; the arrest screen is reached with a
 # store that a headless run of the tour script's first two levels leaves behind.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,6 +49,10 @@ measure() {  # $1 = screen name: waits, then prints CPU share and peak memory
     local hwm rss
     hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+    if [ -n "${IDLE_SHOTS:-}" ]; then
+        mkdir -p "$IDLE_SHOTS"
+        xwd -root -silent | convert xwd:- "$IDLE_SHOTS/$1.png"
+    fi
     awk -v n="$1" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v h="$hwm" -v r="$rss" \
         'BEGIN {printf "%-10s cpu %6.1f %%  peak_rss %6.1f MiB  rss_at_end %6.1f MiB\n", n, 100 * d / hz / s, h / 1024, r / 1024}'
 }
