@@ -1,8 +1,10 @@
 // libFuzzer target: the progress store opened on a file of any bytes.
 //
-// Whatever the file holds, opening never crashes; a file it cannot use is moved aside with a
-// notice and a fresh store starts. A store that opens without a notice must take a write,
-// flush it and give it back when opened again.
+// Whatever the file holds, opening never crashes and never leaves the store without its file:
+// a file that is not a store of ours is moved aside with a notice and a fresh store starts; one
+// that cannot take writes (a newer version's table, say) is kept, with a notice or a warning at
+// the flush. A store that opens without a notice and flushes must give the write back when
+// opened again.
 #include <unistd.h>
 
 #include <cstddef>
