@@ -746,7 +746,8 @@ class SdlRendererImpl final : public SdlRenderer {
         return dot_;
     }
 
-    static constexpr float kLargestParticlePixels = 2048;
+    // One system's particles cover at most this many pictures' worth of pixels a frame.
+    static constexpr double kParticleCoverage = 8;
 
     void drawParticles(const ParticleSystem& system, const Transform& px) {
         const auto& particles = system.particles();
@@ -759,6 +760,12 @@ class SdlRendererImpl final : public SdlRenderer {
 
         vertices_.resize(particles.size() * 4);
         const int opacity = system.opacity();
+        // However the system is scaled, a particle's quad is at most twice the picture across,
+        // and one system fills a bounded number of pixels (the software renderer clears a
+        // scratch picture of each quad's size and blends it): further particles are left out,
+        // as are particles wholly off the picture.
+        const float largest = static_cast<float>(std::max(width_, height_));
+        double budget = kParticleCoverage * width_ * height_;
         SDL_Vertex* v = vertices_.data();
         for (const Particle& p : particles) {
             float h = p.size * 0.5f;
@@ -774,19 +781,18 @@ class SdlRendererImpl final : public SdlRenderer {
             // The linear part of the transform turns the offsets into pixels.
             Vec2 dx{px.a * ex.x + px.c * ex.y, px.b * ex.x + px.d * ex.y};
             Vec2 dy{px.a * ey.x + px.c * ey.y, px.b * ey.x + px.d * ey.y};
-            // However the system is scaled, one particle covers at most a few screens (the
-            // software renderer makes a scratch picture of each quad's size), and particles
-            // wholly off the picture are left out.
             float reach = std::abs(dx.x) + std::abs(dy.x) + std::abs(dx.y) + std::abs(dy.y);
             if (!std::isfinite(reach) || !std::isfinite(c.x) || !std::isfinite(c.y)) continue;
-            if (reach > kLargestParticlePixels) {
-                const float k = kLargestParticlePixels / reach;
+            if (reach > largest) {
+                const float k = largest / reach;
                 dx = dx * k;
                 dy = dy * k;
-                reach = kLargestParticlePixels;
+                reach = largest;
             }
             if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > width_ || c.y - reach > height_)
                 continue;
+            budget -= static_cast<double>(reach) * reach;
+            if (budget < 0) break;
             SDL_Color col{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
                           scaleAlpha(toByte(p.color.a), opacity)};
             // From the picture's top-left corner round to its bottom-left, as the texture runs:
