@@ -25,6 +25,8 @@ gcc -O2 -o "$work/stamp" "$here/stamp.c"
 FLOOR_DIR="$work" FRAMES=60 "$yard/run" >/dev/null
 
 first() {  # the rest: a program and its arguments; prints milliseconds to the first present
+    rm -rf "$work/data"  # every start makes its store afresh (the first launch's flush included)
+    mkdir "$work/data"
     FIRST_PRESENT_EXIT=1 LD_PRELOAD="$work/first_present.so" "$work/stamp" "$@" 2>&1 >/dev/null |
         sed -n 's/^first_present_ms=//p'
 }
@@ -35,8 +37,6 @@ for ((r = 1; r <= rounds; r++)); do
     all[yardstick]+=" ${line##* }"
     for i in "${!programs[@]}"; do
         p=${programs[$i]}
-        rm -rf "$work/data"
-        mkdir "$work/data"
         a=$(first "$p" --data-dir "$work/data")
         b=$(SDL_AUDIODRIVER=dummy first "$p" --data-dir "$work/data")
         all["$i default"]+=" $a"
