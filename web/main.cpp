@@ -78,6 +78,7 @@ class WebGame {
     GameApplication app_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::sdl::SdlRenderer> renderer_;
+    std::string info_;
     std::unique_ptr<engine::sdl::EventMapper> events_;
     bool background_ = false;
     bool firstFrame_ = true;
@@ -131,12 +132,29 @@ bool WebGame::start() {
     engine::Size design = eng_->renderConfig().designResolution;
     // The page sizes the canvas (letterboxed, in CSS pixels); SDL follows it and gives the canvas
     // as many pixels as the display has.
-    window_ = SDL_CreateWindow("Casefile", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               static_cast<int>(design.width), static_cast<int>(design.height),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto makeWindow = [&](Uint32 flags) {
+        return SDL_CreateWindow("Casefile", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                static_cast<int>(design.width), static_cast<int>(design.height),
+                                SDL_WINDOW_RESIZABLE | flags);
+    };
+    window_ = makeWindow(SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_)
         renderer_ =
             engine::sdl::SdlRenderer::forWindow(window_, true, eng_->assets(), design, &why);
+    SDL_RendererInfo drawing;
+    if (renderer_ && SDL_GetRendererInfo(renderer_->sdlRenderer(), &drawing) == 0 &&
+        (drawing.flags & SDL_RENDERER_SOFTWARE)) {
+        // Without WebGL SDL draws in software into a picture of the window's size in CSS
+        // pixels: the canvas then has one pixel per CSS pixel, or the picture would fill only a
+        // corner of it.
+        info_ = "no WebGL here: drawing in software";
+        renderer_.reset();
+        SDL_DestroyWindow(window_);
+        window_ = makeWindow(0);
+        if (window_)
+            renderer_ =
+                engine::sdl::SdlRenderer::forWindow(window_, true, eng_->assets(), design, &why);
+    }
     if (!renderer_) {
         web::showFailure(
             "This browser cannot draw the game: neither WebGL nor the software canvas is "
@@ -154,6 +172,7 @@ bool WebGame::start() {
             [] { info("exit asked for; the page stays open"); },
             [](const std::string& text) { return web::copyToClipboard(text); }, info});
 
+    if (!info_.empty()) info(info_);
     app_.applicationDidFinishLaunching();
     events_ = std::make_unique<engine::sdl::EventMapper>(eng_->input(), design);
     last_ = emscripten_get_now() / 1000.0;

@@ -50,8 +50,9 @@ const nativeState = JSON.parse(execFileSync(nativeBin, ["--headless", "--script"
   { input: nativeScript, encoding: "utf8", stdio: ["pipe", "pipe", "ignore"] }).trim().split("\n").pop());
 
 // --- helpers in the page ----------------------------------------------------------------------
-async function openGame(context, query) {
+async function openGame(context, query, before) {
   const page = await context.newPage();
+  if (before) await before(page);
   page.on("pageerror", (e) => console.log("page error: " + e.message));
   page.on("console", (m) => {
     // SDL 2.26 plays through a ScriptProcessorNode, which Chromium warns of once a page.
@@ -85,23 +86,30 @@ const touch = (cdp, type, points) => cdp.send("Input.dispatchTouchEvent", { type
 async function canvasShot(page, file) {
   // Two frames, so the canvas shows what the last command left.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const el = await page.$("#canvas");
-  await el.screenshot({ path: file });
+  // A shot of the whole page; the canvas's place in it is returned, in the shot's pixels. (A shot
+  // clipped to the canvas makes Chromium lay the page out again, which clears a 2D canvas.)
+  const crop = await page.evaluate(() => {
+    const b = document.getElementById("canvas").getBoundingClientRect(), r = devicePixelRatio;
+    return [b.left * r, b.top * r, b.width * r, b.height * r];
+  });
+  await page.screenshot({ path: file });
+  return crop;
 }
 // Compares two PNGs at 128 x 96 in the page: mean difference (0..255) and the share of cells that
 // differ by more than 48. A wrong or blank screen differs everywhere; drawing noise does not.
-async function compare(page, fileA, fileB) {
+async function compare(page, fileA, fileB, cropA) {
   const a = fs.readFileSync(fileA).toString("base64"), b = fs.readFileSync(fileB).toString("base64");
-  return page.evaluate(async (a, b) => {
-    const pixels = async (data) => {
+  return page.evaluate(async (a, b, cropA) => {
+    const pixels = async (data, crop) => {
       const img = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
       const c = new OffscreenCanvas(128, 96);
       const g = c.getContext("2d");
       g.imageSmoothingQuality = "high";
-      g.drawImage(img, 0, 0, 128, 96);
+      const [x, y, w, h] = crop || [0, 0, img.width, img.height];
+      g.drawImage(img, x, y, w, h, 0, 0, 128, 96);
       return g.getImageData(0, 0, 128, 96).data;
     };
-    const [pa, pb] = [await pixels(a), await pixels(b)];
+    const [pa, pb] = [await pixels(a, cropA), await pixels(b, null)];
     let sum = 0, far = 0;
     for (let i = 0; i < pa.length; i += 4) {
       const d = (Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2])) / 3;
@@ -109,7 +117,7 @@ async function compare(page, fileA, fileB) {
       if (d > 48) far++;
     }
     return { mean: sum / (pa.length / 4), far: far / (pa.length / 4) };
-  }, a, b);
+  }, a, b, cropA || null);
 }
 const sameScreen = (d) => d.mean < 8 && d.far < 0.03;
 
@@ -196,9 +204,57 @@ try {
       .then(() => true, () => false);
     await page.touchscreen.tap(more.x, more.y);
     check("More opens the page's More address in a new tab", await opened);
+    const size = await page.evaluate(() => {
+      const c = document.getElementById("canvas"), b = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cssW: b.width, cssH: b.height };
+    });
+    check("the canvas is 4:3, as large as fits, with a pixel for each of the display's",
+          Math.abs(size.cssW / size.cssH - 4 / 3) < 0.01 && size.cssH === PHONE.height &&
+          Math.abs(size.w - size.cssW * PHONE.deviceScaleFactor) <= 1,
+          `${size.cssW} x ${size.cssH} CSS pixels, ${size.w} x ${size.h} canvas pixels`);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
     check("the page neither scrolls nor zooms", scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1,
           scrolled.join(", "));
+    await context.close();
+  }
+
+  // --- without WebGL: SDL's software renderer; without any canvas drawing: a clear message ----
+  {
+    const refuse = (kinds) => `{
+      const own = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return ${JSON.stringify(kinds)}.includes(kind) ? null : own.call(this, kind, ...rest);
+      };
+    }`;
+    let context = await browser.createBrowserContext();
+    let page = await openGame(context, "?script&no-offline",
+      (p) => p.evaluateOnNewDocument(refuse(["webgl", "webgl2", "experimental-webgl"])));
+    const renderer = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return c.getContext("2d") ? "2d canvas" : "WebGL";
+    });
+    await page.evaluate("window.casefile.allParts");
+    const first = stretches[0];
+    const answer = await page.evaluate((l) => window.casefile.run(l), first.lines);
+    const file = path.join(shotsDir, "software_" + first.name + ".png");
+    const crop = await canvasShot(page, file);
+    const d = await compare(page, file, path.join(nativeDir, first.name + ".png"), crop);
+    check("without WebGL the software renderer draws the same screen",
+          answer.status === 0 && renderer === "2d canvas" && sameScreen(d),
+          `${renderer}, mean difference ${d.mean.toFixed(1)}`);
+    await context.close();
+
+    context = await browser.createBrowserContext();
+    page = await context.newPage();
+    await page.evaluateOnNewDocument(refuse(["webgl", "webgl2", "experimental-webgl", "2d"]));
+    await page.goto(site.url + "?no-offline");
+    const shown = await page.waitForFunction(() => {
+      const m = document.getElementById("message");
+      return m.style.display === "block" && m.textContent;
+    }, { timeout: 60000 }).then((h) => h.jsonValue(), async () =>
+      "nothing shown; loading " + await page.evaluate(() => document.getElementById("loading").style.display));
+    check("with neither WebGL nor a 2D canvas the page says why the game cannot run",
+          /WebGL/.test(shown), shown);
     await context.close();
   }
 
@@ -207,18 +263,20 @@ try {
     const context = await browser.createBrowserContext();
     let page = await openGame(context, "?script");
     await page.evaluate("window.casefile.allParts");
+    let mainMenuCrop = null;
     for (const { name, lines } of stretches) {
       const answer = await page.evaluate((l) => window.casefile.run(l), lines);
       if (answer.status !== 0) throw new Error("script stopped before " + name + ": " + answer.error);
       const file = path.join(shotsDir, "browser_" + name + ".png");
-      await canvasShot(page, file);
-      if (name === "level2_magnifier") await page.screenshot({ path: path.join(shotsDir, "phone_level2.png") });
-      const d = await compare(page, file, path.join(nativeDir, name + ".png"));
+      const crop = await canvasShot(page, file);
+      if (name === "level2_magnifier") fs.copyFileSync(file, path.join(shotsDir, "phone_level2.png"));
+      if (name === "main_menu") mainMenuCrop = crop;
+      const d = await compare(page, file, path.join(nativeDir, name + ".png"), crop);
       check("screen " + name + " matches the headless shot", sameScreen(d),
             `mean difference ${d.mean.toFixed(1)}, ${(d.far * 100).toFixed(1)}% of cells far off`);
     }
     const wrong = await compare(page, path.join(shotsDir, "browser_main_menu.png"),
-                                path.join(nativeDir, "case_map.png"));
+                                path.join(nativeDir, "case_map.png"), mainMenuCrop);
     check("the comparison tells two different screens apart", !sameScreen(wrong),
           `mean difference ${wrong.mean.toFixed(1)}`);
     const s = JSON.parse((await page.evaluate(() => window.casefile.run("state"))).out);

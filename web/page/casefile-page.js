@@ -277,8 +277,22 @@
     script.onerror = () => fail("Could not load the game. Check the connection and reload.");
     document.body.appendChild(script);
   }
+  // The game draws through WebGL, or failing that through a 2D canvas: without either there is
+  // no point in downloading it.
+  function canDraw() {
+    const probe = document.createElement("canvas");
+    try {
+      return !!(probe.getContext("webgl") || probe.getContext("experimental-webgl") ||
+                document.createElement("canvas").getContext("2d"));
+    } catch (e) {
+      return false;
+    }
+  }
   if (typeof WebAssembly !== "object") {
     fail("This browser cannot run the game: it has no WebAssembly.");
+  } else if (!canDraw()) {
+    fail("This browser cannot draw the game: neither WebGL nor the software canvas is available. " +
+         "Try another browser, or turn on hardware acceleration.");
   } else {
     boot().catch((e) => fail("Could not load the game (" + e.message + "). Check the connection and reload."));
   }
