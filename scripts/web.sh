@@ -208,11 +208,16 @@ mkdir -p "$out"
 log "generating the asset pack (and, for --test, the desktop program beside it)"
 native_targets=(assets)
 [ -z "$test" ] || native_targets+=(casefile)
-# The same build type as scripts/setup.sh (GCC 12 at -O3 warns wrongly in the generator).
-cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEFILE_TESTS=OFF \
-  -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" \
-  -DCASEFILE_BENCH=OFF >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
-cmake --build "$out/native" --target "${native_targets[@]}" >>"$out/native.log" 2>&1 ||
+# The desktop build of scripts/setup.sh when there is one (CI has just made it), else one here.
+native="$root/build"
+if [ ! -e "$native/CMakeCache.txt" ]; then
+  native="$out/native"
+  # The same build type as scripts/setup.sh (GCC 12 at -O3 warns wrongly in the generator).
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEFILE_TESTS=OFF \
+    -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" \
+    -DCASEFILE_BENCH=OFF >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
+fi
+cmake --build "$native" --target "${native_targets[@]}" >"$out/native.log" 2>&1 ||
   { tail -n 40 "$out/native.log" >&2; exit 1; }
 rm -f "$out/native.log"
 
@@ -222,7 +227,7 @@ log "building the game for the browser"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 unset PKG_CONFIG_PATH
 export CASEFILE_WEB_PREFIX="$prefix"
-export CASEFILE_ASSET_DIR="$out/native/assets"
+export CASEFILE_ASSET_DIR="$native/assets"
 (cd "$root" && emcmake cmake --preset web -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" >/dev/null)
 cmake --build "$out" --parallel "$(nproc)"
 site="$out/site"
@@ -231,7 +236,7 @@ log "site ready in $site"
 if [ -n "$test" ]; then
   log "playing the site in headless Chromium"
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-  node "$root/tests/web/play_test.mjs" "$site" "$out/native/casefile" ${shots:+"$shots"}
+  node "$root/tests/web/play_test.mjs" "$site" "$native/casefile" ${shots:+"$shots"}
 fi
 
 if [ -n "$serve" ]; then
