@@ -75,7 +75,7 @@ std::string waitSeconds(long long steps, double timeScale, float step) {
     for (int decimals : {6, 9, 12, 15}) {
         std::string text = fixed(seconds, decimals);
         auto back = parseNumber(text);
-        if (back && std::llround(*back / static_cast<double>(step)) == steps) return text;
+        if (back && framesFor(*back, static_cast<double>(step)) == steps) return text;
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(steps) * static_cast<double>(step));

@@ -202,7 +202,7 @@ TEST(RecorderNumbers, WaitsRunExactlyTheRecordedFrames) {
             std::string text = desktop::waitSeconds(steps, scale, step);
             auto seconds = desktop::parseNumber(text);
             ASSERT_TRUE(seconds) << text;
-            EXPECT_EQ(std::llround(*seconds / static_cast<double>(step)), steps)
+            EXPECT_EQ(desktop::framesFor(*seconds, static_cast<double>(step)), steps)
                 << "scale " << scale << ", " << steps << " steps as " << text;
         }
     }
