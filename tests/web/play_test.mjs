@@ -330,6 +330,25 @@ try {
     await context.close();
   }
 
+  // --- a tab closed right after a level completes keeps the level ----------------------------
+  {
+    const context = await browser.createBrowserContext();
+    let page = await openGame(context, "?script&no-offline");
+    await page.evaluate("window.casefile.allParts");
+    const upTo = stretches.findIndex((s) => s.name === "level_complete");
+    const toComplete = stretches.slice(0, upTo + 1).map((s) => s.lines).join("\n");
+    const answer = await page.evaluate((l) => window.casefile.run(l + "\nstate"), toComplete);
+    const done = JSON.parse(answer.out.trim().split("\n").pop());
+    await page.close();  // at once: no waiting for the save
+    page = await openGame(context, "?no-offline");
+    const kept = await state(page);
+    check("a tab closed right after a level completes keeps the level",
+          answer.status === 0 && done.store.subLevel1 === 2 &&
+          JSON.stringify(kept.store) === JSON.stringify(done.store),
+          `subLevel1 ${done.store.subLevel1} when closed, ${kept.store.subLevel1} when opened again`);
+    await context.close();
+  }
+
   // --- CPU time of a frame on level 2 -----------------------------------------------------
   {
     const context = await browser.createBrowserContext();
