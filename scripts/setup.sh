@@ -34,5 +34,7 @@ fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-cmake --build "$build" --parallel "${targets[@]}"
+# The build's own lines go to standard error, so a caller that keeps only the folder name
+# (test.sh) still shows why a build failed.
+cmake --build "$build" --parallel "${targets[@]}" >&2
 echo "$build"
