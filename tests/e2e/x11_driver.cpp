@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,8 +87,12 @@ bool VirtualDisplay::start(std::string& why) {
         why = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The server goes with the test, however the test ends (killed by a timeout, say).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
         close(ready[0]);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
