@@ -219,7 +219,7 @@ void Node::unschedule(const std::string& key) {
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Engine::exists() && Engine::get().scheduler().isScheduled(this, key);
+    return Engine::get().scheduler().isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
@@ -237,11 +237,11 @@ void Node::runAction(std::unique_ptr<Action> action) {
 }
 
 void Node::stopAllActions() {
-    if (Engine::exists()) Engine::get().actions().removeAll(this);
+    Engine::get().actions().removeAll(this);
 }
 
 int Node::numberOfRunningActions() const {
-    return Engine::exists() ? Engine::get().actions().count(this) : 0;
+    return Engine::get().actions().count(this);
 }
 
 // --- pause ---

@@ -183,8 +183,8 @@ TEST_F(NodeTest, PicturesGiveTheirSizeAndMissingOnesThePlaceholder) {
 
 }  // namespace
 
-// Nodes that need the engine's assets or screen size stop with a message when there is none,
-// instead of making up a size.
+// Nodes that need the engine (its assets, screen size, actions or callbacks) stop with a message
+// when there is none, instead of making up an answer.
 TEST(NodeWithoutEngine, NeedingTheEngineStopsWithAMessage) {
     ASSERT_FALSE(Engine::exists());
     const std::pair<const char*, std::function<void()>> cases[] = {
@@ -192,6 +192,8 @@ TEST(NodeWithoutEngine, NeedingTheEngineStopsWithAMessage) {
         {"menu button", [] { MenuButton::create("a.png", "b.png", nullptr); }},
         {"layer", [] { Layer::create(); }},
         {"screen", [] { Screen::create(); }},
+        {"a node's actions", [] { Node().stopAllActions(); }},
+        {"a node's callbacks", [] { Node().isScheduled("tick"); }},
     };
     for (const auto& [what, make] : cases) {
         SCOPED_TRACE(what);
