@@ -58,9 +58,26 @@ bool isBusy(int code) {
     return primary(code) == SQLITE_BUSY || primary(code) == SQLITE_LOCKED;
 }
 
-// The file is not a database of ours: only these move it aside.
-bool isDamage(int code) {
-    return primary(code) == SQLITE_NOTADB || primary(code) == SQLITE_CORRUPT;
+// Why a store may not open or read right now though its file is sound: these never move it
+// aside. Anything else on opening or reading (not a database, damaged, a file format or schema
+// this SQLite cannot read) means the file is not a store we can use.
+bool isPassing(int code) {
+    switch (primary(code)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // What the player is told is in the way, by SQLite's result code.
@@ -138,15 +155,27 @@ int columnsOf(sqlite3* db, std::set<std::string>* names) {
 // WAL journal, full sync and our table. Another copy may be doing the same at the same moment
 // on a fresh file: a lock it holds is waited out, and a table it made is taken as ours.
 int setUp(sqlite3* db) {
-    std::string mode;
-    int rc = queryText(db, "PRAGMA journal_mode", &mode);
-    if (rc == SQLITE_OK && mode != "wal") rc = queryText(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // Nothing is written before the file is known to be a sound store of ours: a damaged file
+    // is moved aside exactly as it was found.
+    std::string verdict;
+    int rc = queryText(db, "PRAGMA integrity_check", &verdict);
+    if (rc == SQLITE_OK && verdict != "ok") return SQLITE_CORRUPT;
     std::string table;
     if (rc == SQLITE_OK)
         rc = queryText(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'",
                        &table);
+    if (rc == SQLITE_OK && !table.empty()) {
+        std::set<std::string> columns;
+        rc = columnsOf(db, &columns);
+        // A table without our columns is not a store of ours (a newer one may add columns).
+        for (const char* needed : {"key", "kind", "value"})
+            if (rc == SQLITE_OK && !columns.count(needed)) rc = SQLITE_NOTADB;
+    }
+    std::string mode;
+    if (rc == SQLITE_OK) rc = queryText(db, "PRAGMA journal_mode", &mode);
+    if (rc == SQLITE_OK && mode != "wal") rc = queryText(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && table.empty()) {
         rc = sqlite3_exec(db,
                           "BEGIN IMMEDIATE;"
@@ -158,14 +187,7 @@ int setUp(sqlite3* db) {
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    if (rc != SQLITE_OK) return rc;
-    std::set<std::string> columns;
-    rc = columnsOf(db, &columns);
-    if (rc != SQLITE_OK) return rc;
-    // A table without our columns is not a store of ours (a newer one may add columns).
-    for (const char* needed : {"key", "kind", "value"})
-        if (!columns.count(needed)) return SQLITE_NOTADB;
-    return SQLITE_OK;
+    return rc;
 }
 
 struct Statement {
@@ -279,7 +301,7 @@ Settings::Outcome Settings::attach(int waitMs) {
         failDetail_ = db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (rc == SQLITE_NOTADB) failDetail_ = "not a settings store of this game";
         sqlite3_close(db);
-        return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
+        return isPassing(rc) ? Outcome::Unavailable : Outcome::Damaged;
     }
     sqlite3_busy_timeout(db, kFlushWaitMs);
     db_ = db;
@@ -301,7 +323,7 @@ Settings::Outcome Settings::load(sqlite3* db) {
     if (rc != SQLITE_OK) {
         failCode_ = rc;
         failDetail_ = sqlite3_errmsg(db);
-        return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
+        return isPassing(rc) ? Outcome::Unavailable : Outcome::Damaged;
     }
     values_ = std::move(loaded);
     return Outcome::Ok;
