@@ -337,6 +337,11 @@ try {
     await page.evaluate("window.casefile.allParts");
     const upTo = stretches.findIndex((s) => s.name === "level_complete");
     const toComplete = stretches.slice(0, upTo + 1).map((s) => s.lines).join("\n");
+    // The worst case: the tab goes before any IndexedDB write of this visit has ended.
+    await page.evaluate(() => {
+      const own = FS.syncfs;
+      FS.syncfs = (populate, done) => populate ? own.call(FS, populate, done) : done && done(null);
+    });
     const answer = await page.evaluate((l) => window.casefile.run(l + "\nstate"), toComplete);
     const done = JSON.parse(answer.out.trim().split("\n").pop());
     await page.close();  // at once: no waiting for the save

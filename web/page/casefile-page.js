@@ -122,8 +122,51 @@
 
   // --- the store: /data is kept in the browser's storage (IndexedDB) -----------------------
   let saving = false, saveAgain = false;
+  // An IndexedDB write ends some milliseconds after it starts: too late for a tab closed at
+  // once. So every save also leaves a quick copy in localStorage, written before the frame's
+  // task ends. Both copies carry a number; at start-up the newer one wins.
+  const QUICK_COPY = "casefile-store-copy";
+  const NUMBER_FILE = "/data/casefile.copy-number";
+  const STORE_FILES = ["casefile.sqlite", "casefile.sqlite-wal"];  // SQLite rebuilds the -shm
+  let copyNumber = 0;
+  function base64(bytes) {
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    const s = atob(text), bytes = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+  function quickCopy() {
+    try {
+      FS.writeFile(NUMBER_FILE, String(++copyNumber));
+      const files = {};
+      for (const name of STORE_FILES)
+        if (FS.analyzePath("/data/" + name).exists) files[name] = base64(FS.readFile("/data/" + name));
+      localStorage.setItem(QUICK_COPY, JSON.stringify({ number: copyNumber, files }));
+    } catch (e) {
+      // Too large or no localStorage: the copy in IndexedDB still goes (and is the newer one).
+    }
+  }
+  function takeNewerQuickCopy() {
+    let saved = 0, copy = null;
+    try { saved = parseInt(FS.readFile(NUMBER_FILE, { encoding: "utf8" }), 10) || 0; } catch (e) {}
+    try { copy = JSON.parse(localStorage.getItem(QUICK_COPY)); } catch (e) {}
+    copyNumber = saved;
+    if (!copy || !(copy.number > saved)) return;
+    for (const name of STORE_FILES.concat(["casefile.sqlite-shm"]))
+      if (FS.analyzePath("/data/" + name).exists) FS.unlink("/data/" + name);
+    for (const [name, data] of Object.entries(copy.files)) FS.writeFile("/data/" + name, fromBase64(data));
+    copyNumber = copy.number;
+    FS.writeFile(NUMBER_FILE, String(copyNumber));
+    console.log("casefile: progress taken from the quick copy (the tab closed before the last save ended)");
+  }
   function saveStore() {
     if (typeof IDBFS === "undefined" || !storeMounted) return;
+    Promise.resolve().then(quickCopy);
     if (saving) { saveAgain = true; return; }
     saving = true;
     // After the frame that flushed: the store's files are complete by then.
@@ -261,6 +304,7 @@
         addRunDependency("store");
         FS.syncfs(true, (err) => {
           if (err) console.warn("casefile: could not read saved progress (" + err + "); starting afresh");
+          takeNewerQuickCopy();
           removeRunDependency("store");
         });
       }],
