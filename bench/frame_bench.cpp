@@ -165,27 +165,28 @@ std::vector<fs::path> benchFolders() {
 class BusyScreen {
   public:
     BusyScreen() : session_({benchFolders(), kFont}) {
-        auto screen = Screen::create();
-        auto* layer = screen->addChild(Layer::create());
-        layer->addChild(Sprite::create("bg1.png"))->setPosition(512, 384);
+        Engine& eng = session_.eng();
+        auto screen = Screen::create(eng);
+        auto* layer = screen->addChild(Layer::create(eng));
+        layer->addChild(Sprite::create(eng, "bg1.png"))->setPosition(512, 384);
         for (int i = 0; i < kSprites; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "spr_%02d.png", i);
-            Sprite* s = layer->addChild(Sprite::create(name));
+            Sprite* s = layer->addChild(Sprite::create(eng, name));
             s->setScale(0.5f + 0.8f * static_cast<float>((i * 37) % 40) / 39.0f);
             s->setOpacity(i % 3 == 0 ? 255 : i % 3 == 1 ? 180 : 110);
             sprites_.push_back(s);
         }
-        layer->addChild(Sprite::create("panel.png"))->setPosition(512, 384);
+        layer->addChild(Sprite::create(eng, "panel.png"))->setPosition(512, 384);
 
-        auto* lens = layer->addChild(ClippingNode::create());
-        auto circle = DrawNode::create();
+        auto* lens = layer->addChild(ClippingNode::create(eng));
+        auto circle = DrawNode::create(eng);
         circle->drawSolidCircle({0, 0}, 90, 0, 64, {1, 1, 1, 1});
         lensStencil_ = lens->setStencil(std::move(circle));
-        lens->addChild(Sprite::create("bg2.jpg"))->setPosition(512, 384);
+        lens->addChild(Sprite::create(eng, "bg2.jpg"))->setPosition(512, 384);
 
-        emitters_[0] = layer->addChild(ParticleSystem::create(fountain({1, 0.6f, 0.25f, 1})));
-        emitters_[1] = layer->addChild(ParticleSystem::create(fountain({0.3f, 0.6f, 1, 1})));
+        emitters_[0] = layer->addChild(ParticleSystem::create(eng, fountain({1, 0.6f, 0.25f, 1})));
+        emitters_[1] = layer->addChild(ParticleSystem::create(eng, fountain({0.3f, 0.6f, 1, 1})));
 
         const char* texts[] = {"Level 7 - The Old Library",
                                "Score: 12345",
@@ -195,7 +196,7 @@ class BusyScreen {
                                "Time: 00:00"};
         const Vec2 at[] = {{24, 748}, {700, 748}, {880, 748}, {24, 68}, {700, 68}, {860, 708}};
         for (int i = 0; i < 6; ++i) {
-            Label* l = layer->addChild(Label::create(texts[i], kFont, 24));
+            Label* l = layer->addChild(Label::create(eng, texts[i], kFont, 24));
             l->setAnchorPoint({0, 1});
             l->setPosition(at[i]);
             labels_.push_back(l);

@@ -3,12 +3,12 @@
 
 namespace engine {
 
-ClippingNode::ClippingNode() {
+ClippingNode::ClippingNode(Engine& engine) : Node(engine) {
     setContentSize({0, 0});
 }
 
-std::unique_ptr<ClippingNode> ClippingNode::create() {
-    return std::make_unique<ClippingNode>();
+std::unique_ptr<ClippingNode> ClippingNode::create(Engine& engine) {
+    return std::make_unique<ClippingNode>(engine);
 }
 
 void ClippingNode::installStencil(std::unique_ptr<Node> stencil) {

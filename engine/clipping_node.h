@@ -7,8 +7,8 @@ namespace engine {
 
 class ClippingNode : public Node {
   public:
-    ClippingNode();
-    static std::unique_ptr<ClippingNode> create();
+    explicit ClippingNode(Engine& engine);
+    static std::unique_ptr<ClippingNode> create(Engine& engine);
 
     NodeType type() const override { return NodeType::ClippingNode; }
     std::string kind() const override { return "ClippingNode"; }

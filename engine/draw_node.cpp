@@ -6,10 +6,10 @@
 
 namespace engine {
 
-DrawNode::DrawNode() = default;
+DrawNode::DrawNode(Engine& engine) : Node(engine) {}
 
-std::unique_ptr<DrawNode> DrawNode::create() {
-    return std::make_unique<DrawNode>();
+std::unique_ptr<DrawNode> DrawNode::create(Engine& engine) {
+    return std::make_unique<DrawNode>(engine);
 }
 
 void DrawNode::drawSolidCircle(Vec2 centre, float radius, float angle, unsigned segments,

@@ -16,8 +16,8 @@ class DrawNode : public Node {
         Color4F border;
     };
 
-    DrawNode();
-    static std::unique_ptr<DrawNode> create();
+    explicit DrawNode(Engine& engine);
+    static std::unique_ptr<DrawNode> create(Engine& engine);
 
     NodeType type() const override { return NodeType::DrawNode; }
     std::string kind() const override { return "DrawNode"; }

@@ -1,6 +1,8 @@
 // Labels: text whose size comes from the font metrics (or an estimate without a renderer).
 #include "engine/label.h"
 
+#include "engine/engine.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -17,7 +19,7 @@ size_t characters(const std::string& s, size_t from, size_t to) {
 
 // Without real font metrics: an average glyph is a little over half the size wide and a line is
 // a quarter taller than the size; the widest line sets the width.
-Size estimate(const std::string& text, const std::string&, float size) {
+Size estimate(Assets&, const std::string& text, const std::string&, float size) {
     size_t widest = 0, lines = 1, start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {
@@ -36,13 +38,14 @@ Label::Measurer& measurer() {
 
 }  // namespace
 
-Label::Label(const std::string& text, const std::string& font, float size)
-    : text_(text), font_(font), size_(size) {
+Label::Label(Engine& engine, const std::string& text, const std::string& font, float size)
+    : Node(engine), text_(text), font_(font), size_(size) {
     remeasure();
 }
 
-std::unique_ptr<Label> Label::create(const std::string& text, const std::string& font, float size) {
-    return std::make_unique<Label>(text, font, size);
+std::unique_ptr<Label> Label::create(Engine& engine, const std::string& text,
+                                     const std::string& font, float size) {
+    return std::make_unique<Label>(engine, text, font, size);
 }
 
 void Label::setText(const std::string& text) {
@@ -63,7 +66,7 @@ void Label::setMeasurer(Measurer m) {
 }
 
 void Label::remeasure() {
-    setContentSize(measurer()(text_, font_, size_));
+    setContentSize(measurer()(engine().assets(), text_, font_, size_));
 }
 
 }  // namespace engine

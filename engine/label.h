@@ -5,13 +5,15 @@
 
 #include "engine/node.h"
 
+#include "engine/assets.h"
+
 namespace engine {
 
 class Label : public Node {
   public:
-    Label(const std::string& text, const std::string& font, float size);
-    static std::unique_ptr<Label> create(const std::string& text, const std::string& font,
-                                         float size);
+    Label(Engine& engine, const std::string& text, const std::string& font, float size);
+    static std::unique_ptr<Label> create(Engine& engine, const std::string& text,
+                                         const std::string& font, float size);
 
     NodeType type() const override { return NodeType::Label; }
     std::string kind() const override { return "Label"; }
@@ -26,9 +28,10 @@ class Label : public Node {
     // Grows whenever text, font or colour change: the renderer re-makes its texture then only.
     unsigned revision() const { return revision_; }
 
-    // How text is measured (the renderer installs the real font metrics; the default estimates).
-    using Measurer =
-        std::function<Size(const std::string& text, const std::string& font, float size)>;
+    // How text is measured, with the fonts of the label's engine (the renderer installs the real
+    // font metrics; the default estimates).
+    using Measurer = std::function<Size(Assets& assets, const std::string& text,
+                                        const std::string& font, float size)>;
     static void setMeasurer(Measurer m);
 
   private:

@@ -4,19 +4,19 @@
 
 namespace engine {
 
-Layer::Layer() {
+Layer::Layer(Engine& engine) : Node(engine) {
     setAnchorPoint({0, 0});
-    setContentSize(Engine::get().visibleSize());
+    setContentSize(engine.visibleSize());
 }
 
-ColorLayer::ColorLayer(Color4B color) : color_(color) {}
+ColorLayer::ColorLayer(Engine& engine, Color4B color) : Layer(engine), color_(color) {}
 
-std::unique_ptr<ColorLayer> ColorLayer::create(Color4B color) {
-    return std::make_unique<ColorLayer>(color);
+std::unique_ptr<ColorLayer> ColorLayer::create(Engine& engine, Color4B color) {
+    return std::make_unique<ColorLayer>(engine, color);
 }
 
-std::unique_ptr<ColorLayer> ColorLayer::create(Color4B color, Size size) {
-    auto layer = std::make_unique<ColorLayer>(color);
+std::unique_ptr<ColorLayer> ColorLayer::create(Engine& engine, Color4B color, Size size) {
+    auto layer = std::make_unique<ColorLayer>(engine, color);
     layer->setContentSize(size);
     return layer;
 }

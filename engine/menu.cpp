@@ -5,14 +5,15 @@
 
 namespace engine {
 
-MenuButton::MenuButton(const std::string& normal, const std::string& selected, Callback callback)
-    : selected_(selected), callback_(std::move(callback)) {
+MenuButton::MenuButton(Engine& engine, const std::string& normal, const std::string& selected,
+                       Callback callback)
+    : Node(engine), selected_(selected), callback_(std::move(callback)) {
     setNormalPicture(normal);
 }
 
-std::unique_ptr<MenuButton> MenuButton::create(const std::string& normal,
+std::unique_ptr<MenuButton> MenuButton::create(Engine& engine, const std::string& normal,
                                                const std::string& selected, Callback callback) {
-    return std::make_unique<MenuButton>(normal, selected, std::move(callback));
+    return std::make_unique<MenuButton>(engine, normal, selected, std::move(callback));
 }
 
 void MenuButton::setNormalPicture(const std::string& picture) {
@@ -20,12 +21,12 @@ void MenuButton::setNormalPicture(const std::string& picture) {
     if (picture.empty())
         setContentSize({});
     else
-        setContentSize(Engine::get().assets().pictureSize(picture));
+        setContentSize(engine().assets().pictureSize(picture));
 }
 
 void MenuButton::setSelectedPicture(const std::string& picture) {
     selected_ = picture;
-    if (!picture.empty()) Engine::get().assets().pictureSize(picture);
+    if (!picture.empty()) engine().assets().pictureSize(picture);
 }
 
 void MenuButton::activate() {
@@ -35,7 +36,7 @@ void MenuButton::activate() {
     cb(this);
 }
 
-Menu::Menu() {
+Menu::Menu(Engine& engine) : Node(engine) {
     setAnchorPoint({0, 0});
     setContentSize({0, 0});
     TouchListener l;
@@ -44,7 +45,7 @@ Menu::Menu() {
         // A touch that ended unseen (input was blocked) no longer holds the menu; a new touch
         // with its id means it is over too.
         if (tracked_ && (t.id == trackedTouch_ ||
-                         !Engine::get().input().activeTouches().count(trackedTouch_))) {
+                         !this->engine().input().activeTouches().count(trackedTouch_))) {
             tracked_->unselect();
             tracked_ = nullptr;
             trackedTouch_ = -1;
@@ -78,15 +79,15 @@ Menu::Menu() {
         tracked_ = nullptr;
         trackedTouch_ = -1;
     };
-    Engine::get().input().addTouchListener(this, std::move(l));
+    engine.input().addTouchListener(this, std::move(l));
 }
 
-std::unique_ptr<Menu> Menu::create() {
-    return std::make_unique<Menu>();
+std::unique_ptr<Menu> Menu::create(Engine& engine) {
+    return std::make_unique<Menu>(engine);
 }
 
-std::unique_ptr<Menu> Menu::create(std::unique_ptr<MenuButton> button) {
-    auto menu = std::make_unique<Menu>();
+std::unique_ptr<Menu> Menu::create(Engine& engine, std::unique_ptr<MenuButton> button) {
+    auto menu = std::make_unique<Menu>(engine);
     if (button) menu->addChild(std::move(button));
     return menu;
 }

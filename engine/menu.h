@@ -11,8 +11,9 @@ namespace engine {
 class MenuButton : public Node {
   public:
     using Callback = std::function<void(MenuButton* sender)>;
-    MenuButton(const std::string& normal, const std::string& selected, Callback callback);
-    static std::unique_ptr<MenuButton> create(const std::string& normal,
+    MenuButton(Engine& engine, const std::string& normal, const std::string& selected,
+               Callback callback);
+    static std::unique_ptr<MenuButton> create(Engine& engine, const std::string& normal,
                                               const std::string& selected, Callback callback);
 
     NodeType type() const override { return NodeType::MenuButton; }
@@ -44,10 +45,10 @@ class MenuButton : public Node {
 // A menu's origin is its position: buttons are placed relative to it.
 class Menu : public Node {
   public:
-    Menu();
-    static std::unique_ptr<Menu> create();
+    explicit Menu(Engine& engine);
+    static std::unique_ptr<Menu> create(Engine& engine);
     // A menu holding one button at its origin.
-    static std::unique_ptr<Menu> create(std::unique_ptr<MenuButton> button);
+    static std::unique_ptr<Menu> create(Engine& engine, std::unique_ptr<MenuButton> button);
 
     NodeType type() const override { return NodeType::Menu; }
     std::string kind() const override { return "Menu"; }

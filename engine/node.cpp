@@ -15,18 +15,15 @@ namespace {
 unsigned long long nextArrival = 0;
 }  // namespace
 
-Node::Node() = default;
+Node::Node(Engine& engine) : engine_(engine) {}
 
 Node::~Node() {
     // Children go first (they unregister themselves), then this node's own entries.
     ordered_.clear();
     owned_.clear();
-    if (Engine::exists()) {
-        auto& e = Engine::get();
-        e.scheduler().unscheduleAll(this);
-        e.actions().removeAll(this);
-        e.input().removeAll(this);
-    }
+    engine_.scheduler().unscheduleAll(this);
+    engine_.actions().removeAll(this);
+    engine_.input().removeAll(this);
 }
 
 // --- children ---
@@ -200,30 +197,30 @@ void Node::onExit() {
 // --- scheduling ---
 
 void Node::scheduleUpdate(int priority) {
-    Engine::get().scheduler().scheduleUpdate(this, priority);
+    engine_.scheduler().scheduleUpdate(this, priority);
 }
 void Node::unscheduleUpdate() {
-    Engine::get().scheduler().unscheduleUpdate(this);
+    engine_.scheduler().unscheduleUpdate(this);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Engine::get().scheduler().schedule(this, key, std::move(callback), interval, false);
+    engine_.scheduler().schedule(this, key, std::move(callback), interval, false);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
-    Engine::get().scheduler().schedule(this, key, std::move(callback), delay, true);
+    engine_.scheduler().schedule(this, key, std::move(callback), delay, true);
 }
 
 void Node::unschedule(const std::string& key) {
-    Engine::get().scheduler().unschedule(this, key);
+    engine_.scheduler().unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Engine::get().scheduler().isScheduled(this, key);
+    return engine_.scheduler().isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
-    Engine::get().scheduler().unscheduleAll(this);
+    engine_.scheduler().unscheduleAll(this);
 }
 
 // --- actions ---
@@ -233,15 +230,15 @@ void Node::runAction(std::unique_ptr<Action> action) {
         logWarning("runAction: no action given (nothing run)");
         return;
     }
-    Engine::get().actions().add(this, std::move(action));
+    engine_.actions().add(this, std::move(action));
 }
 
 void Node::stopAllActions() {
-    Engine::get().actions().removeAll(this);
+    engine_.actions().removeAll(this);
 }
 
 int Node::numberOfRunningActions() const {
-    return Engine::get().actions().count(this);
+    return engine_.actions().count(this);
 }
 
 // --- pause ---

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Action;
+class Engine;
 
 // What the renderer and the inspector need to know about a node.
 enum class NodeType {
@@ -31,10 +32,13 @@ enum class NodeType {
 
 class Node {
   public:
-    Node();
+    // A node belongs to one engine: its callbacks, actions and touches are that engine's.
+    explicit Node(Engine& engine);
     virtual ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+
+    Engine& engine() const { return engine_; }
 
     virtual NodeType type() const { return NodeType::Node; }
     // The class name shown by inspection ("Sprite", or a game's screen class such as "PlayArea").
@@ -152,6 +156,7 @@ class Node {
     virtual void contentChanged() {}
 
   private:
+    Engine& engine_;
     void attachChild(std::unique_ptr<Node> child, int z);
     void sortChildren() const;
 
@@ -177,8 +182,8 @@ class Node {
 // A full-screen container: anchor (0, 0), content size = the visible size.
 class Layer : public Node {
   public:
-    Layer();
-    static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
+    explicit Layer(Engine& engine);
+    static std::unique_ptr<Layer> create(Engine& engine) { return std::make_unique<Layer>(engine); }
     NodeType type() const override { return NodeType::Layer; }
     std::string kind() const override { return "Layer"; }
 
@@ -194,9 +199,9 @@ class Layer : public Node {
 // A layer filled with one colour (alpha included).
 class ColorLayer : public Layer {
   public:
-    explicit ColorLayer(Color4B color = {0, 0, 0, 0});
-    static std::unique_ptr<ColorLayer> create(Color4B color);
-    static std::unique_ptr<ColorLayer> create(Color4B color, Size size);
+    explicit ColorLayer(Engine& engine, Color4B color = {0, 0, 0, 0});
+    static std::unique_ptr<ColorLayer> create(Engine& engine, Color4B color);
+    static std::unique_ptr<ColorLayer> create(Engine& engine, Color4B color, Size size);
     NodeType type() const override { return NodeType::ColorLayer; }
     std::string kind() const override { return "ColorLayer"; }
     Color4B color() const { return color_; }

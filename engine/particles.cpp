@@ -246,22 +246,24 @@ namespace {
 constexpr unsigned kSeed = 20240611u;
 }
 
-ParticleSystem::ParticleSystem() : rng_(kSeed) {
+ParticleSystem::ParticleSystem(Engine& engine) : Node(engine), rng_(kSeed) {
     emitting_ = false;
     def_.maxParticles = 0;
 }
 
-ParticleSystem::ParticleSystem(const ParticleDefinition& def, const std::string& file)
-    : def_(def), file_(file), rng_(kSeed) {
+ParticleSystem::ParticleSystem(Engine& engine, const ParticleDefinition& def,
+                               const std::string& file)
+    : Node(engine), def_(def), file_(file), rng_(kSeed) {
     particles_.reserve(static_cast<size_t>(std::clamp(def_.maxParticles, 0, 1024)));
 }
 
-std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& definitionFile) {
-    auto& assets = Engine::get().assets();
+std::unique_ptr<ParticleSystem> ParticleSystem::create(Engine& engine,
+                                                       const std::string& definitionFile) {
+    auto& assets = engine.assets();
     auto path = assets.findParticles(definitionFile);
     if (!path) {
         assets.warnOnce("missing particle file (no particles shown)", definitionFile);
-        auto empty = std::make_unique<ParticleSystem>();
+        auto empty = std::make_unique<ParticleSystem>(engine);
         empty->file_ = definitionFile;
         return empty;
     }
@@ -276,22 +278,23 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& defini
         def = parseParticleDefinition(text.str(), &error);
     if (!def) {
         assets.warnOnce("bad particle file (" + error + "; no particles shown)", definitionFile);
-        auto empty = std::make_unique<ParticleSystem>();
+        auto empty = std::make_unique<ParticleSystem>(engine);
         empty->file_ = definitionFile;
         return empty;
     }
-    return std::make_unique<ParticleSystem>(*def, definitionFile);
+    return std::make_unique<ParticleSystem>(engine, *def, definitionFile);
 }
 
-std::unique_ptr<ParticleSystem> ParticleSystem::create(const ParticleDefinition& def) {
+std::unique_ptr<ParticleSystem> ParticleSystem::create(Engine& engine,
+                                                       const ParticleDefinition& def) {
     std::string error;
     ParticleDefinition checked = def;
     if (!validate(checked, &error)) {
         logWarning("particle system: " + error + " (no particles shown)");
-        return std::make_unique<ParticleSystem>();
+        return std::make_unique<ParticleSystem>(engine);
     }
     clampToLimits(checked);
-    return std::make_unique<ParticleSystem>(checked);
+    return std::make_unique<ParticleSystem>(engine, checked);
 }
 
 void ParticleSystem::onEnter() {

@@ -91,11 +91,12 @@ struct Particle {
 
 class ParticleSystem : public Node {
   public:
-    ParticleSystem();
-    explicit ParticleSystem(const ParticleDefinition& def, const std::string& file = {});
+    explicit ParticleSystem(Engine& engine);
+    ParticleSystem(Engine& engine, const ParticleDefinition& def, const std::string& file = {});
     // Loads the named definition file through the asset resolver.
-    static std::unique_ptr<ParticleSystem> create(const std::string& definitionFile);
-    static std::unique_ptr<ParticleSystem> create(const ParticleDefinition& def);
+    static std::unique_ptr<ParticleSystem> create(Engine& engine,
+                                                  const std::string& definitionFile);
+    static std::unique_ptr<ParticleSystem> create(Engine& engine, const ParticleDefinition& def);
 
     NodeType type() const override { return NodeType::ParticleSystem; }
     std::string kind() const override { return "ParticleSystem"; }

@@ -8,20 +8,22 @@
 
 namespace engine {
 
-ProgressTimer::ProgressTimer(std::unique_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {
+ProgressTimer::ProgressTimer(Engine& engine, std::unique_ptr<Sprite> sprite)
+    : Node(engine), sprite_(std::move(sprite)) {
     if (!sprite_) {
         logWarning("progress timer: no sprite given (showing nothing)");
-        sprite_ = Sprite::create();
+        sprite_ = Sprite::create(engine);
     }
     setContentSize(sprite_->contentSize());
 }
 
-std::unique_ptr<ProgressTimer> ProgressTimer::create(std::unique_ptr<Sprite> sprite) {
-    return std::make_unique<ProgressTimer>(std::move(sprite));
+std::unique_ptr<ProgressTimer> ProgressTimer::create(Engine& engine,
+                                                     std::unique_ptr<Sprite> sprite) {
+    return std::make_unique<ProgressTimer>(engine, std::move(sprite));
 }
 
-std::unique_ptr<ProgressTimer> ProgressTimer::create(const std::string& picture) {
-    return std::make_unique<ProgressTimer>(Sprite::create(picture));
+std::unique_ptr<ProgressTimer> ProgressTimer::create(Engine& engine, const std::string& picture) {
+    return std::make_unique<ProgressTimer>(engine, Sprite::create(engine, picture));
 }
 
 void ProgressTimer::setPercentage(float p) {

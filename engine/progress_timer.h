@@ -9,9 +9,9 @@ namespace engine {
 class ProgressTimer : public Node {
   public:
     enum class Kind { Radial, Bar };
-    explicit ProgressTimer(std::unique_ptr<Sprite> sprite);
-    static std::unique_ptr<ProgressTimer> create(std::unique_ptr<Sprite> sprite);
-    static std::unique_ptr<ProgressTimer> create(const std::string& picture);
+    ProgressTimer(Engine& engine, std::unique_ptr<Sprite> sprite);
+    static std::unique_ptr<ProgressTimer> create(Engine& engine, std::unique_ptr<Sprite> sprite);
+    static std::unique_ptr<ProgressTimer> create(Engine& engine, const std::string& picture);
 
     NodeType type() const override { return NodeType::ProgressTimer; }
     std::string kind() const override { return "ProgressTimer"; }

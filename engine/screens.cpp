@@ -12,9 +12,9 @@ namespace {
 constexpr double kTolerance = 1e-6;
 }
 
-Screen::Screen() {
+Screen::Screen(Engine& engine) : Node(engine) {
     setAnchorPoint({0, 0});
-    setContentSize(Engine::get().visibleSize());
+    setContentSize(engine.visibleSize());
 }
 
 ScreenStack::~ScreenStack() {

@@ -21,8 +21,10 @@ namespace engine {
 
 class Screen : public Node {
   public:
-    Screen();
-    static std::unique_ptr<Screen> create() { return std::make_unique<Screen>(); }
+    explicit Screen(Engine& engine);
+    static std::unique_ptr<Screen> create(Engine& engine) {
+        return std::make_unique<Screen>(engine);
+    }
     NodeType type() const override { return NodeType::Screen; }
     std::string kind() const override { return "Screen"; }
 };

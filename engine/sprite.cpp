@@ -5,16 +5,16 @@
 
 namespace engine {
 
-Sprite::Sprite(const std::string& picture) {
+Sprite::Sprite(Engine& engine, const std::string& picture) : Node(engine) {
     setPicture(picture);
 }
 
-std::unique_ptr<Sprite> Sprite::create(const std::string& picture) {
-    return std::make_unique<Sprite>(picture);
+std::unique_ptr<Sprite> Sprite::create(Engine& engine, const std::string& picture) {
+    return std::make_unique<Sprite>(engine, picture);
 }
 
-std::unique_ptr<Sprite> Sprite::create() {
-    return std::make_unique<Sprite>();
+std::unique_ptr<Sprite> Sprite::create(Engine& engine) {
+    return std::make_unique<Sprite>(engine);
 }
 
 void Sprite::setPicture(const std::string& picture) {
@@ -22,7 +22,7 @@ void Sprite::setPicture(const std::string& picture) {
     if (picture.empty())
         setContentSize({});
     else
-        setContentSize(Engine::get().assets().pictureSize(picture));
+        setContentSize(engine().assets().pictureSize(picture));
 }
 
 }  // namespace engine

@@ -7,11 +7,11 @@ namespace engine {
 
 class Sprite : public Node {
   public:
-    Sprite() = default;
-    explicit Sprite(const std::string& picture);
-    static std::unique_ptr<Sprite> create(const std::string& picture);
+    explicit Sprite(Engine& engine) : Node(engine) {}
+    Sprite(Engine& engine, const std::string& picture);
+    static std::unique_ptr<Sprite> create(Engine& engine, const std::string& picture);
     // A sprite with no picture yet (content size 0 x 0).
-    static std::unique_ptr<Sprite> create();
+    static std::unique_ptr<Sprite> create(Engine& engine);
 
     NodeType type() const override { return NodeType::Sprite; }
     std::string kind() const override { return "Sprite"; }

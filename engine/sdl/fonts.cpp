@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/engine.h"
+#include "engine/assets.h"
 
 namespace engine::sdl {
 
@@ -71,9 +71,9 @@ bool isMultiline(const std::string& text) {
     return text.find('\n') != std::string::npos;
 }
 
-Size measureText(const std::string& text, const std::string& fontName, float size) {
-    // Labels are measured wherever they are made: with the running engine's fonts, if any.
-    TTF_Font* font = Engine::exists() ? openFont(Engine::get().assets(), fontName, size) : nullptr;
+Size measureText(Assets& assets, const std::string& text, const std::string& fontName, float size) {
+    // Labels are measured with their engine's fonts; without the font, by an estimate.
+    TTF_Font* font = openFont(assets, fontName, size);
     int widest = 0, lines = 0;
     size_t start = 0;
     std::string line;

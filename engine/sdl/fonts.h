@@ -18,9 +18,9 @@ namespace engine::sdl {
 // missing one); null, with one warning, when no font file can be opened.
 TTF_Font* openFont(Assets& assets, const std::string& name, float size);
 
-// The size of a text (lines split at '\n') in the named font of the running engine; an estimate
+// The size of a text (lines split at '\n') in the named font found by `assets`; an estimate
 // when no font opens.
-Size measureText(const std::string& text, const std::string& font, float size);
+Size measureText(Assets& assets, const std::string& text, const std::string& font, float size);
 
 // True when the text needs the multi-line renderer.
 bool isMultiline(const std::string& text);

@@ -1,4 +1,5 @@
 #include "game/app/Conventions.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/engine.h"
 #include "game/app/GameState.h"
@@ -14,7 +15,7 @@ std::string indexed(const char* member, size_t i) {
 
 ScaleFactors scaleFactors() {
     ScaleFactors f;
-    f.visibleSize = Engine::get().visibleSize();
+    f.visibleSize = runningEngine().visibleSize();
     f.scaleFactorX = f.visibleSize.width * 0.0009765625f;
     f.scaleFactorY = f.visibleSize.height / 768.0f;
     return f;
@@ -22,7 +23,7 @@ ScaleFactors scaleFactors() {
 
 void playEffect(const std::string& file) {
     if (MUSIC != 1) return;
-    Engine::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    runningEngine().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 void tapSound() {
@@ -30,7 +31,7 @@ void tapSound() {
 }
 
 void startBackgroundMusic() {
-    auto& audio = Engine::get().audio();
+    auto& audio = runningEngine().audio();
     audio.stopMusic();
     audio.playMusic("the_last_crusade.mp3", true);
 }
@@ -45,7 +46,7 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
 }
 
 std::string flipSound() {
-    auto& audio = Engine::get().audio();
+    auto& audio = runningEngine().audio();
     if (MUSIC == 1) {
         audio.setMusicVolume(0.0f);
         MUSIC = 0;
@@ -95,29 +96,29 @@ int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engin
     l.onEnded = [ended](engine::Touch& t) {
         if (ended) ended(t);
     };
-    return Engine::get().input().addTouchListener(layer, std::move(l));
+    return runningEngine().input().addTouchListener(layer, std::move(l));
 }
 
 int listenForKeys(engine::Node* layer, std::function<void(engine::KeyCode)> handler) {
     engine::KeyListener l;
     l.onReleased = std::move(handler);
-    return Engine::get().input().addKeyListener(layer, std::move(l));
+    return runningEngine().input().addKeyListener(layer, std::move(l));
 }
 
 void replaceScreen(std::unique_ptr<engine::Screen> screen, float fade) {
-    Engine::get().screens().replaceWithFade(std::move(screen), fade);
+    runningEngine().screens().replaceWithFade(std::move(screen), fade);
 }
 
 void replaceScreenNow(std::unique_ptr<engine::Screen> screen) {
-    Engine::get().screens().replace(std::move(screen));
+    runningEngine().screens().replace(std::move(screen));
 }
 
 void pushScreen(std::unique_ptr<engine::Screen> screen) {
-    Engine::get().screens().push(std::move(screen));
+    runningEngine().screens().push(std::move(screen));
 }
 
 void popScreen() {
-    Engine::get().screens().pop();
+    runningEngine().screens().pop();
 }
 
 }  // namespace conventions

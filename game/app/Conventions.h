@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/screens.h"
+#include "game/app/RunningEngine.h"
 
 namespace conventions {
 
@@ -62,7 +63,7 @@ void popScreen();
 // A screen holding one layer at z-order 0.
 template <class L>
 std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
-    auto screen = engine::Screen::create();
+    auto screen = engine::Screen::create(runningEngine());
     if (layer) screen->addChild(std::move(layer), 0);
     return screen;
 }
@@ -72,7 +73,7 @@ std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
 template <class L>
 std::unique_ptr<engine::Screen> sceneOf() {
     auto layer = std::make_unique<L>();
-    if (!layer->init()) return engine::Screen::create();
+    if (!layer->init()) return engine::Screen::create(runningEngine());
     return screenWith(std::move(layer));
 }
 

@@ -1,4 +1,5 @@
 #include "game/app/GameApplication.h"
+#include "game/app/RunningEngine.h"
 
 #include "game/app/GameState.h"
 #include "game/screens/New_Loading.h"
@@ -8,7 +9,7 @@ void GameApplication::initRenderConfig(engine::RenderConfig& config) {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    auto& eng = engine::Engine::get();
+    auto& eng = runningEngine();
 
     auto& store = eng.settings();
     GameState::registerProgressMerging();
@@ -23,13 +24,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
-    auto& eng = engine::Engine::get();
+    auto& eng = runningEngine();
     eng.pauseLoop();
     eng.audio().pauseMusic();
 }
 
 void GameApplication::applicationWillEnterForeground() {
-    auto& eng = engine::Engine::get();
+    auto& eng = runningEngine();
     eng.resumeLoop();
     eng.audio().resumeMusic();
 }

@@ -1,4 +1,5 @@
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,7 @@ int32_t& pick(int32_t* const (&table)[10], int n) {
 }
 
 engine::Settings& store() {
-    return engine::Engine::get().settings();
+    return runningEngine().settings();
 }
 
 }  // namespace

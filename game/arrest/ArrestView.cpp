@@ -1,4 +1,5 @@
 #include "game/arrest/ArrestView.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -18,7 +19,7 @@ using conventions::indexed;
 // progress back; closing the last case leaves its own levels as they are, and always records that
 // every case is closed.
 void recordClosedCase(int n) {
-    auto& store = engine::Engine::get().settings();
+    auto& store = runningEngine().settings();
     const int next = n + 1;
     if (n == 10 || next > store.getInt("actionNo")) {
         actionNo = next;
@@ -43,17 +44,19 @@ bool ArrestView::init() {
     scaleFactorY = factors.scaleFactorY;
     const engine::Vec2 centre(factors.visibleSize.width / 2, factors.visibleSize.height / 2);
 
-    background = addChild(engine::Sprite::create("puzzle_bg.jpg"), 0, "background");
+    background =
+        addChild(engine::Sprite::create(runningEngine(), "puzzle_bg.jpg"), 0, "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    heightLine = addChild(engine::Sprite::create("heightline.png"), 0, "heightLine");
+    heightLine =
+        addChild(engine::Sprite::create(runningEngine(), "heightline.png"), 0, "heightLine");
     heightLine->setScale(scaleFactorX, scaleFactorY);
     heightLine->setPosition(centre);
 
     setArrestView();
 
-    moreButton = addChild(engine::Sprite::create("More_Btn.png"), 0, "moreButton");
+    moreButton = addChild(engine::Sprite::create(runningEngine(), "More_Btn.png"), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(79, 80));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
@@ -72,7 +75,7 @@ void ArrestView::setArrestView() {
     }
     const auto sprite = [this](const char* picture, engine::Vec2 position,
                                const std::string& name) {
-        auto* s = addChild(engine::Sprite::create(picture), 0, name);
+        auto* s = addChild(engine::Sprite::create(runningEngine(), picture), 0, name);
         s->setScale(scaleFactorX, scaleFactorY);
         s->setPosition(position);
         return s;
@@ -165,7 +168,7 @@ void ArrestView::replaceScreen(float) {
     End_Msg = 1;
     if (isCaseNo >= 1 && isCaseNo <= 10) recordClosedCase(isCaseNo);
     // Flushed before the ending shows, so the closed case survives the game being stopped.
-    engine::Engine::get().settings().flush();
+    runningEngine().settings().flush();
     if (auto overlay = Messagescreen::create()) addChild(std::move(overlay), 100);
 }
 

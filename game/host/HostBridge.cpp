@@ -1,4 +1,5 @@
 #include "game/host/HostBridge.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/engine.h"
 
@@ -7,7 +8,7 @@ namespace HostBridge {
 namespace {
 void call(const host_methods::HostMethod& m, std::vector<std::string> args = {}) {
     if (!engine::Engine::exists()) return;
-    engine::Engine::get().host().callStatic(m.classPath, m.name, m.signature, args);
+    runningEngine().host().callStatic(m.classPath, m.name, m.signature, args);
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "game/panzoom/PanZoomLayer.h"
+#include "game/app/RunningEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ constexpr double kGlideStop = 0.004;
 
 }  // namespace
 
-PanZoomLayer::PanZoomLayer() : engine::ColorLayer(engine::Color4B{255, 0, 0, 0}) {}
+PanZoomLayer::PanZoomLayer() : engine::ColorLayer(runningEngine(), engine::Color4B{255, 0, 0, 0}) {}
 
 std::unique_ptr<PanZoomLayer> PanZoomLayer::create() {
     auto layer = std::make_unique<PanZoomLayer>();
@@ -64,8 +65,7 @@ void PanZoomLayer::onEnter() {
         // touch ends like a lifted one, so it cannot stay listed and turn every later drag into
         // a pinch.
         listener.onCancelled = [this](const engine::TouchList& event) { onTouchesEnded(event); };
-        touchListener_ =
-            engine::Engine::get().input().addMultiTouchListener(this, std::move(listener));
+        touchListener_ = runningEngine().input().addMultiTouchListener(this, std::move(listener));
     }
 }
 
@@ -74,7 +74,7 @@ void PanZoomLayer::onExit() {
     unscheduleAllCallbacks();
     // The listener is registered again when the layer enters the stage the next time.
     if (touchListener_ != 0 && engine::Engine::exists()) {
-        engine::Engine::get().input().removeListener(touchListener_);
+        runningEngine().input().removeListener(touchListener_);
         touchListener_ = 0;
     }
     touches.clear();
@@ -206,6 +206,6 @@ void PanZoomLayer::setPosition(engine::Vec2 p) {
 
 void PanZoomLayer::SetPanBoundsRect(engine::Rect rect) {
     panBoundsRect = rect;
-    const engine::Size visible = engine::Engine::get().visibleSize();
+    const engine::Size visible = runningEngine().visibleSize();
     minScale = std::max(rect.size.width / visible.width, rect.size.height / visible.height);
 }

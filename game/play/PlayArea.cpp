@@ -1,4 +1,5 @@
 #include "game/play/PlayArea.h"
+#include "game/app/RunningEngine.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -98,36 +99,39 @@ bool PlayArea::init() {
                    isCaseNo, isLevelNo));
 
     background =
-        addChild(Sprite::create(format("Cs%d_l%d_BG.jpg", isCaseNo, isLevelNo)), 0, "background");
+        addChild(Sprite::create(runningEngine(), format("Cs%d_l%d_BG.jpg", isCaseNo, isLevelNo)), 0,
+                 "background");
     background->setScale(sx, sy);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
     if (isLevelNo == 1 || isLevelNo == 3) {
         for (int i = 0; i < 10; ++i) {
-            objects[i] = addChild(Sprite::create(objectPicture(i)), 11, indexed("objects", i));
+            objects[i] = addChild(Sprite::create(runningEngine(), objectPicture(i)), 11,
+                                  indexed("objects", i));
             objects[i]->setScale(sx, sy);
             objects[i]->setPosition(at(kOutside));
         }
     }
 
-    casePanel = addChild(Sprite::create("Case_Panel.png"), 10, "casePanel");
+    casePanel = addChild(Sprite::create(runningEngine(), "Case_Panel.png"), 10, "casePanel");
     casePanel->setScale(sx, sy);
     casePanel->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    moreButton = addChild(Sprite::create("More_Btn.png"), 10, "moreButton");
+    moreButton = addChild(Sprite::create(runningEngine(), "More_Btn.png"), 10, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(sx, sy));
     moreButton->setPosition(at({59, 720}));
     moreButton->runAction(conventions::moreWobble(sx, sy));
 
-    timePanel = addChild(Sprite::create("time_panel.png"), 10, "timePanel");
+    timePanel = addChild(Sprite::create(runningEngine(), "time_panel.png"), 10, "timePanel");
     timePanel->setScale(sx, sy);
     timePanel->setPosition(at({298, 742}));
-    scorePanel = addChild(Sprite::create("score_panel.png"), 10, "scorePanel");
+    scorePanel = addChild(Sprite::create(runningEngine(), "score_panel.png"), 10, "scorePanel");
     scorePanel->setScale(sx, sy);
     scorePanel->setPosition(at({630, 742}));
 
     for (int i = 0; i < 10; ++i) {
-        objectIcons[i] = addChild(Sprite::create(objectPicture(i)), 10, indexed("objectIcons", i));
+        objectIcons[i] = addChild(Sprite::create(runningEngine(), objectPicture(i)), 10,
+                                  indexed("objectIcons", i));
         objectIcons[i]->setScale(sx, sy);
         objectIcons[i]->setPosition(at(kOutside));
     }
@@ -145,11 +149,12 @@ bool PlayArea::init() {
                             "back", &backButton);
 
     const float uniform = (sx + sy) * 0.5f;
-    hintBackground = addChild(Sprite::create("Hint_bg_2.png"), 15, "hintBackground");
+    hintBackground =
+        addChild(Sprite::create(runningEngine(), "Hint_bg_2.png"), 15, "hintBackground");
     hintBackground->setScale(uniform);
     hintBackground->setPosition(at({71, 61}));
 
-    auto timer = engine::ProgressTimer::create("Hint_bg_3.png");
+    auto timer = engine::ProgressTimer::create(runningEngine(), "Hint_bg_3.png");
     timer->setKind(engine::ProgressTimer::Kind::Radial);
     timer->setAnchorPoint({0, 0.5f});
     timer->setBarChangeRate({1, 0});
@@ -162,7 +167,8 @@ bool PlayArea::init() {
                             &hintButton);
 
     auto hudLabel = [&](const char* text, Vec2 p, const char* name) {
-        Label* label = addChild(Label::create(text, "fonts/cs_regular.ttf", 20), 15, name);
+        Label* label =
+            addChild(Label::create(runningEngine(), text, "fonts/cs_regular.ttf", 20), 15, name);
         label->setScale(sx, sy);
         label->setColor(engine::colors::white);
         label->setPosition(at(p));
@@ -188,12 +194,12 @@ bool PlayArea::init() {
 
 Menu* PlayArea::addHudButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
                              float sx, float sy, const std::string& name, MenuButton** button) {
-    auto item = MenuButton::create(picture, picture,
+    auto item = MenuButton::create(runningEngine(), picture, picture,
                                    [this, callback](MenuButton*) { (this->*callback)(); });
     item->setScale(sx, sy);
     item->setName(name + "Button");
     *button = item.get();
-    Menu* menu = addChild(Menu::create(std::move(item)), 15, name + "Menu");
+    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 15, name + "Menu");
     menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
     return menu;
 }
@@ -230,33 +236,35 @@ void PlayArea::setLevel2Content() {
     casePanel->setPicture("Case_Panel1.png");
     placeIcons();
 
-    lensClip = addChild(engine::ClippingNode::create(), 0, "lensClip");
+    lensClip = addChild(engine::ClippingNode::create(runningEngine()), 0, "lensClip");
     lensClip->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    auto stencil = engine::DrawNode::create();
+    auto stencil = engine::DrawNode::create(runningEngine());
     stencil->setLineWidth(2);
     stencil->drawSolidCircle({0, 0}, 90, 0, 200, engine::colors::magenta);
     stencil->setName("lensStencil");
     lensStencil = lensClip->setStencil(std::move(stencil));
     lensClip->setInverted(false);
 
-    magnifier = addChild(Sprite::create("MgnifyGlass.png"), 9, "magnifier");
+    magnifier = addChild(Sprite::create(runningEngine(), "MgnifyGlass.png"), 9, "magnifier");
     magnifier->setPosition(512 * sx, 384 * sy);
 
-    lensBackground = lensClip->addChild(Sprite::create(level_content::lensBackground(isCaseNo)), 0,
-                                        "lensBackground");
+    lensBackground =
+        lensClip->addChild(Sprite::create(runningEngine(), level_content::lensBackground(isCaseNo)),
+                           0, "lensBackground");
     lensBackground->setColor(engine::colors::white);
     lensBackground->setPosition(0, 0);
 
     for (int i = 0; i < 10; ++i)
-        lensCopies[i] =
-            lensClip->addChild(Sprite::create(objectPicture(i)), 0, indexed("lensCopies", i));
+        lensCopies[i] = lensClip->addChild(Sprite::create(runningEngine(), objectPicture(i)), 0,
+                                           indexed("lensCopies", i));
     const auto* offsets = level_content::lensOffsets(isCaseNo);
     for (int i = 0; i < 10; ++i)
         lensCopies[i]->setPosition((*offsets)[i]);
 
     for (int i = 0; i < 10; ++i) {
-        objects[i] = addChild(Sprite::create(objectPicture(i)), 0, indexed("objects", i));
+        objects[i] =
+            addChild(Sprite::create(runningEngine(), objectPicture(i)), 0, indexed("objects", i));
         objects[i]->setScale(sx, sy);
         objects[i]->setOpacity(0);
     }
@@ -274,7 +282,7 @@ void PlayArea::setLevel3Content() {
 
 void PlayArea::addEffects() {
     for (const auto& effect : level_content::effects(isCaseNo, isLevelNo)) {
-        auto system = ParticleSystem::create(effect.file);
+        auto system = ParticleSystem::create(runningEngine(), effect.file);
         system->setPosition(effect.at.x * scaleFactorX, effect.at.y * scaleFactorY);
         addChild(std::move(system), 0);
     }
@@ -440,14 +448,15 @@ void PlayArea::crossOff(int i, float duration) {
 }
 
 void PlayArea::burst(Vec2 at) {
-    auto system = ParticleSystem::create("Object_Find.plist");
+    auto system = ParticleSystem::create(runningEngine(), "Object_Find.plist");
     system->setPosition(at);
     addChild(std::move(system), 20);
 }
 
 void PlayArea::Show_isScore(engine::Touch& touch) {
     const Vec2 p = touch.location;
-    plusLabel = addChild(Label::create("+10", "fonts/Marker Felt.ttf", 35), 15, "plusLabel");
+    plusLabel = addChild(Label::create(runningEngine(), "+10", "fonts/Marker Felt.ttf", 35), 15,
+                         "plusLabel");
     plusLabel->setPosition(p);
     plusLabel->setColor(engine::colors::yellow);
     plusLabel->runAction(
@@ -497,7 +506,7 @@ void PlayArea::Show_is_Hint() {
     for (int i = 0; i < 10; ++i) {
         if (foundFlags[i] != 0) continue;
         if (objects[i]) {
-            Node* effect = addChild(ParticleSystem::create("Hint.plist"), 5);
+            Node* effect = addChild(ParticleSystem::create(runningEngine(), "Hint.plist"), 5);
             effect->setPosition(objects[i]->position());
         }
         break;
@@ -535,8 +544,8 @@ void PlayArea::is_GameOver(float) {
     setHudEnabled(false);
     addPanel();
 
-    gameOverTitle =
-        panelBackground->addChild(Sprite::create("GameOver_Text.png"), 0, "gameOverTitle");
+    gameOverTitle = panelBackground->addChild(Sprite::create(runningEngine(), "GameOver_Text.png"),
+                                              0, "gameOverTitle");
     gameOverTitle->setPosition(228, 325);
 
     overReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Go_Restert_Click, {512, 400},
@@ -573,13 +582,14 @@ void PlayArea::is_LevelComplite(float) {
     setHudEnabled(false);
     addPanel();
 
-    levelCompleteTitle = panelBackground->addChild(Sprite::create("LevelComplete_Text.png"), 0,
-                                                   "levelCompleteTitle");
+    levelCompleteTitle = panelBackground->addChild(
+        Sprite::create(runningEngine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
     levelCompleteTitle->setPosition(225, 325);
 
     const Vec2 starAt[3] = {{400, 440}, {512, 470}, {620, 440}};
     for (int k = 0; k < 3; ++k) {
-        stars[k] = addChild(Sprite::create("Level_Com_str.png"), 20, indexed("stars", k));
+        stars[k] =
+            addChild(Sprite::create(runningEngine(), "Level_Com_str.png"), 20, indexed("stars", k));
         stars[k]->setScale(1.3f * sx, 1.3f * sy);
         stars[k]->setVisible(false);
         stars[k]->setPosition(starAt[k].x * sx, starAt[k].y * sy);
@@ -597,15 +607,16 @@ void PlayArea::is_LevelComplite(float) {
         stars[k]->runAction(engine::sequence(std::move(steps)));
     }
 
-    scoreTitleLabel =
-        addChild(Label::create("Score : ", "fonts/arial.ttf", 30), 20, "scoreTitleLabel");
+    scoreTitleLabel = addChild(Label::create(runningEngine(), "Score : ", "fonts/arial.ttf", 30),
+                               20, "scoreTitleLabel");
     scoreTitleLabel->setScale(2 * sx, 2 * sy);
     scoreTitleLabel->setPosition(480 * sx, 376 * sy);
     scoreTitleLabel->setColor(engine::colors::white);
     popIn(scoreTitleLabel);
 
     scoreValueLabel =
-        addChild(Label::create(format("%d", score), "fonts/arial.ttf", 30), 20, "scoreValueLabel");
+        addChild(Label::create(runningEngine(), format("%d", score), "fonts/arial.ttf", 30), 20,
+                 "scoreValueLabel");
     scoreValueLabel->setScale(sx, sy);
     scoreValueLabel->setPosition(587 * sx, 376 * sy);
     scoreValueLabel->setColor(engine::colors::white);
@@ -619,7 +630,7 @@ void PlayArea::is_LevelComplite(float) {
     // The star record and the case's progress go out in one flush, so a kill leaves either
     // the old state or the new one, never the progress of a case half advanced.
     recordStars(earned);
-    auto& store = engine::Engine::get().settings();
+    auto& store = runningEngine().settings();
     const int n = isCaseNo;
     int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
     int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
@@ -639,11 +650,11 @@ void PlayArea::is_LevelComplite(float) {
 }
 
 void PlayArea::star_save(int starCount) {
-    if (recordStars(starCount)) engine::Engine::get().settings().flush();
+    if (recordStars(starCount)) runningEngine().settings().flush();
 }
 
 bool PlayArea::recordStars(int starCount) {
-    auto& store = engine::Engine::get().settings();
+    auto& store = runningEngine().settings();
     const std::string key = GameState::starKey(isCaseNo, isLevelNo);
     if (starCount < store.getInt(key)) return false;
     store.setInt(key, starCount);
@@ -675,7 +686,8 @@ void PlayArea::call_Pause_btn_Click() {
     pause();
     addPanel();
 
-    pauseTitle = panelBackground->addChild(Sprite::create("Pause_Text.png"), 0, "pauseTitle");
+    pauseTitle = panelBackground->addChild(Sprite::create(runningEngine(), "Pause_Text.png"), 0,
+                                           "pauseTitle");
     pauseTitle->setPosition(228, 325);
 
     pauseLevelMenu = addPanelButton("Level_txt.png", &PlayArea::Pause_Home_Click, {512, 440},
@@ -749,11 +761,12 @@ void PlayArea::popIn(Node* node) {
 
 void PlayArea::addPanel() {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    overlay = addChild(Sprite::create("Msg_Transparnt.png"), 20, "overlay");
+    overlay = addChild(Sprite::create(runningEngine(), "Msg_Transparnt.png"), 20, "overlay");
     overlay->setScale(sx, sy);
     overlay->setPosition(512 * sx, 384 * sy);
 
-    panelBackground = addChild(Sprite::create("All_Panal_Bg.png"), 20, "panelBackground");
+    panelBackground =
+        addChild(Sprite::create(runningEngine(), "All_Panal_Bg.png"), 20, "panelBackground");
     panelBackground->setScale(2 * sx, 2 * sy);
     panelBackground->setPosition(512 * sx, 384 * sy);
     popIn(panelBackground);
@@ -761,12 +774,12 @@ void PlayArea::addPanel() {
 
 Menu* PlayArea::addPanelButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
                                const std::string& name, MenuButton** button) {
-    auto item = MenuButton::create(picture, picture,
+    auto item = MenuButton::create(runningEngine(), picture, picture,
                                    [this, callback](MenuButton*) { (this->*callback)(); });
     item->setScale(2 * scaleFactorX, 2 * scaleFactorY);
     item->setName(name + "Button");
     *button = item.get();
-    Menu* menu = addChild(Menu::create(std::move(item)), 20, name + "Menu");
+    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 20, name + "Menu");
     menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
     popIn(*button);
     return menu;

@@ -1,4 +1,5 @@
 #include "game/puzzle/PuzzleView.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -23,50 +24,55 @@ bool PuzzleView::init() {
     const auto at = [this](float x, float y) { return Vec2(x * scaleFactorX, y * scaleFactorY); };
     const float probeScale = (scaleFactorX + scaleFactorY) * 0.5f * 0.3f;
 
-    background = addChild(engine::Sprite::create("puzzle_bg.jpg"), 0, "background");
+    background =
+        addChild(engine::Sprite::create(runningEngine(), "puzzle_bg.jpg"), 0, "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    puzzlePanel = addChild(engine::Sprite::create("puzzlePanel.png"), 0, "puzzlePanel");
+    puzzlePanel =
+        addChild(engine::Sprite::create(runningEngine(), "puzzlePanel.png"), 0, "puzzlePanel");
     puzzlePanel->setScale(scaleFactorX, scaleFactorY);
     puzzlePanel->setPosition(at(512, 384));
 
-    moreButton = addChild(engine::Sprite::create("More_Btn.png"), 0, "moreButton");
+    moreButton = addChild(engine::Sprite::create(runningEngine(), "More_Btn.png"), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(59, 720));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
     // The switch shows what MUSIC holds, so the picture and the sound always agree.
-    auto sound =
-        engine::MenuButton::create(conventions::soundPicture(), conventions::soundPicture(),
-                                   [this](engine::MenuButton*) { call_Sound_On_Off(); });
+    auto sound = engine::MenuButton::create(runningEngine(), conventions::soundPicture(),
+                                            conventions::soundPicture(),
+                                            [this](engine::MenuButton*) { call_Sound_On_Off(); });
     sound->setName("soundButton");
     sound->setScale(scaleFactorX, scaleFactorY);
     soundButton = sound.get();
-    auto* soundMenu = addChild(engine::Menu::create(std::move(sound)), 0);
+    auto* soundMenu = addChild(engine::Menu::create(runningEngine(), std::move(sound)), 0);
     soundMenu->setPosition(at(914, 741));
 
-    auto home = engine::MenuButton::create("Panal_Home.png", "Panal_Home.png",
+    auto home = engine::MenuButton::create(runningEngine(), "Panal_Home.png", "Panal_Home.png",
                                            [this](engine::MenuButton*) { call_Home_Click(); });
     home->setName("homeButton");
     home->setScale(scaleFactorX, scaleFactorY);
     homeButton = home.get();
-    auto* homeMenu = addChild(engine::Menu::create(std::move(home)), 0);
+    auto* homeMenu = addChild(engine::Menu::create(runningEngine(), std::move(home)), 0);
     homeMenu->setPosition(at(988, 741));
 
-    board = addChild(engine::Sprite::create(puzzle::boardPicture(isCaseNo)), 0, "board");
+    board = addChild(engine::Sprite::create(runningEngine(), puzzle::boardPicture(isCaseNo)), 0,
+                     "board");
     board->setScale(scaleFactorX, scaleFactorY);
     board->setPosition(centre);
 
-    dragProbe = addChild(engine::Sprite::create("CloseNormal.png"), 0, "dragProbe");
+    dragProbe =
+        addChild(engine::Sprite::create(runningEngine(), "CloseNormal.png"), 0, "dragProbe");
     dragProbe->setScale(probeScale);
     dragProbe->setPosition(at(514, 703));
     dragProbe->setOpacity(0);
 
     setPuzzleView();
 
-    finishedPicture = addChild(engine::Sprite::create(puzzle::finishedPicturePicture(isCaseNo)), 3,
-                               "finishedPicture");
+    finishedPicture =
+        addChild(engine::Sprite::create(runningEngine(), puzzle::finishedPicturePicture(isCaseNo)),
+                 3, "finishedPicture");
     finishedPicture->setScale(scaleFactorX, scaleFactorY);
     finishedPicture->setPosition(at(12000000, 150000000));
 
@@ -80,7 +86,7 @@ bool PuzzleView::init() {
     listener.onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
     // A touch the system takes away drops the piece as lifting the finger does.
     listener.onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
-    engine::Engine::get().input().addTouchListener(this, std::move(listener));
+    runningEngine().input().addTouchListener(this, std::move(listener));
     conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
 }
@@ -102,14 +108,15 @@ void PuzzleView::setPuzzleView() {
         placePositions[i] = at(puzzle->pieces[i - 1].place);
     }
     for (int i = 1; i <= puzzle->pieceCount; ++i) {
-        auto* piece = addChild(engine::Sprite::create(puzzle::piecePicture(isCaseNo, i)),
-                               puzzle->pieceZOrder, indexed("pieces", i));
+        auto* piece =
+            addChild(engine::Sprite::create(runningEngine(), puzzle::piecePicture(isCaseNo, i)),
+                     puzzle->pieceZOrder, indexed("pieces", i));
         piece->setScale(scaleFactorX, scaleFactorY);
         piece->setPosition(placePositions[i]);
         pieces[i] = piece;
 
-        auto* target =
-            addChild(engine::Sprite::create("CloseNormal.png"), 1, indexed("pieceTargets", i));
+        auto* target = addChild(engine::Sprite::create(runningEngine(), "CloseNormal.png"), 1,
+                                indexed("pieceTargets", i));
         target->setScale(probeScale);
         target->setPosition(placePositions[i]);
         target->setOpacity(0);
@@ -191,7 +198,7 @@ void PuzzleView::isTouchEnabled(float) {
 void PuzzleView::replaceScreen(float) {
     // The level screen waits beneath; a puzzle run on its own has nothing to return to and
     // goes to the level selection instead of leaving no screen at all.
-    if (engine::Engine::get().screens().stack().size() >= 2)
+    if (runningEngine().screens().stack().size() >= 2)
         conventions::popScreen();
     else
         conventions::replaceScreen(LevelScreen::createScene(), 0.5f);

@@ -1,4 +1,5 @@
 #include "game/screens/HelloWorld.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "game/app/Conventions.h"
@@ -12,7 +13,7 @@ std::unique_ptr<engine::Screen> HelloWorld::createScene() {
 
 engine::Sprite* HelloWorld::addSprite(const std::string& picture, const std::string& name, float x,
                                       float y) {
-    auto sprite = engine::Sprite::create(picture);
+    auto sprite = engine::Sprite::create(runningEngine(), picture);
     sprite->setScale(scaleFactorX, scaleFactorY);
     sprite->setPosition(x * scaleFactorX, y * scaleFactorY);
     return addChild(std::move(sprite), 0, name);

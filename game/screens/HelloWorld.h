@@ -10,9 +10,11 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/RunningEngine.h"
 
 class HelloWorld : public engine::Layer {
   public:
+    HelloWorld() : engine::Layer(runningEngine()) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "HelloWorld"; }

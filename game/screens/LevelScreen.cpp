@@ -1,4 +1,5 @@
 #include "game/screens/LevelScreen.h"
+#include "game/app/RunningEngine.h"
 
 #include <cstdio>
 
@@ -37,7 +38,7 @@ std::unique_ptr<engine::Screen> LevelScreen::createScene() {
 
 bool LevelScreen::init() {
     using namespace engine;
-    auto& store = Engine::get().settings();
+    auto& store = runningEngine().settings();
 
     // Progress is read afresh: every subLevel, and the two progress values of case 1 (the other
     // cases' progress values are the ones already in the globals).
@@ -50,17 +51,17 @@ bool LevelScreen::init() {
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
-    auto bg = Sprite::create("LC_BG.jpg");
+    auto bg = Sprite::create(runningEngine(), "LC_BG.jpg");
     bg->setScale(scaleFactorX, scaleFactorY);
     bg->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
     background = addChild(std::move(bg), 0, "background");
 
-    auto home = Sprite::create("Panal_Home.png");
+    auto home = Sprite::create(runningEngine(), "Panal_Home.png");
     home->setScale(scaleFactorX, scaleFactorY);
     home->setPosition(957 * scaleFactorX, 702 * scaleFactorY);
     homeButton = addChild(std::move(home), 0, "homeButton");
 
-    auto more = Sprite::create("More_Btn.png");
+    auto more = Sprite::create(runningEngine(), "More_Btn.png");
     more->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     more->setPosition(85 * scaleFactorX, 689 * scaleFactorY);
     moreButton = addChild(std::move(more), 0, "moreButton");
@@ -68,16 +69,16 @@ bool LevelScreen::init() {
 
     const int caseNo = isCaseNo;
     for (int i = 0; i < 3; ++i) {
-        auto picture = Sprite::create(levelPicture(caseNo, i + 1));
+        auto picture = Sprite::create(runningEngine(), levelPicture(caseNo, i + 1));
         picture->setScale(scaleFactorX, scaleFactorY);
         levelPictures[i] = addChild(std::move(picture), 0, indexed("levelPictures", i));
 
         // The lock and the stars sit in the picture's own, unscaled coordinates.
-        auto lock = Sprite::create("Lock.png");
+        auto lock = Sprite::create(runningEngine(), "Lock.png");
         lock->setPosition(42, 208);
         lock->setOpacity(kLockClosed);
         levelLocks[i] = levelPictures[i]->addChild(std::move(lock), 0, indexed("levelLocks", i));
-        auto stars = Sprite::create();
+        auto stars = Sprite::create(runningEngine());
         stars->setPosition(263, 29);
         levelStars[i] = levelPictures[i]->addChild(std::move(stars), 0, indexed("levelStars", i));
     }

@@ -13,9 +13,11 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/RunningEngine.h"
 
 class LevelScreen : public engine::Layer {
   public:
+    LevelScreen() : engine::Layer(runningEngine()) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "LevelScreen"; }

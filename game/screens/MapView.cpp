@@ -1,4 +1,5 @@
 #include "game/screens/MapView.h"
+#include "game/app/RunningEngine.h"
 
 #include <utility>
 #include <vector>
@@ -48,7 +49,7 @@ bool MapView::init() {
     // The next message is a briefing; progress comes fresh from the store.
     Start_Msg = 1;
     End_Msg = 0;
-    auto& store = engine::Engine::get().settings();
+    auto& store = runningEngine().settings();
     for (int n = 1; n <= 10; ++n)
         GameState::Level(n) = store.getInt(GameState::levelKey(n));
     actionNo = store.getInt("actionNo");
@@ -63,7 +64,7 @@ bool MapView::init() {
     conventions::listenForTouches(this, false, [](engine::Touch&) {});
 
     // The map picture, centred on the pan-zoom layer's origin, at its own size.
-    auto picture = engine::Sprite::create(mapPictureFor(visibleSize));
+    auto picture = engine::Sprite::create(runningEngine(), mapPictureFor(visibleSize));
     mapPicture = picture.get();
     mapPicture->setName("mapPicture");
     mapSize = mapPicture->contentSize();
@@ -81,15 +82,17 @@ bool MapView::init() {
 
     // The home button and the ten case markers, scaled with the screen.
     std::vector<std::unique_ptr<engine::MenuButton>> buttons;
-    buttons.push_back(engine::MenuButton::create(
-        "Panal_Home.png", "Panal_Home.png", [this](engine::MenuButton*) { call_Home_Click(); }));
+    buttons.push_back(
+        engine::MenuButton::create(runningEngine(), "Panal_Home.png", "Panal_Home.png",
+                                   [this](engine::MenuButton*) { call_Home_Click(); }));
     homeButton = buttons.back().get();
     homeButton->setName("homeButton");
     homeButton->setScale(scaleFactorX, scaleFactorY);
     homeButton->setPosition(kHomePlace.x * scaleFactorX, kHomePlace.y * scaleFactorY);
     for (int n = 1; n <= 10; ++n) {
-        buttons.push_back(engine::MenuButton::create(
-            kOpenMarker, kOpenMarker, [this](engine::MenuButton* sender) { menuAction(sender); }));
+        buttons.push_back(
+            engine::MenuButton::create(runningEngine(), kOpenMarker, kOpenMarker,
+                                       [this](engine::MenuButton* sender) { menuAction(sender); }));
         engine::MenuButton* button = buttons.back().get();
         caseButtons[n - 1] = button;
         button->setName(conventions::indexed("caseButtons", n - 1));
@@ -114,7 +117,7 @@ bool MapView::init() {
         if (GameState::Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
 
     // The markers move and zoom with the map; the More button stays put.
-    auto menu = engine::Menu::create();
+    auto menu = engine::Menu::create(runningEngine());
     caseMenu = menu.get();
     for (auto& button : buttons) {
         std::string name = button->name();
@@ -123,11 +126,11 @@ bool MapView::init() {
     caseMenu->setPosition(512, 384);
     pz->addChild(std::move(menu), 0, "caseMenu");
 
-    auto more = engine::MenuButton::create("More_Btn.png", "More_Btn.png",
+    auto more = engine::MenuButton::create(runningEngine(), "More_Btn.png", "More_Btn.png",
                                            [this](engine::MenuButton*) { More_Action(); });
     moreButton = more.get();
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
-    auto moreHolder = engine::Menu::create(std::move(more));
+    auto moreHolder = engine::Menu::create(runningEngine(), std::move(more));
     moreMenu = moreHolder.get();
     moreButton->setName("moreButton");
     moreMenu->setPosition(958 * scaleFactorX, 60 * scaleFactorY);

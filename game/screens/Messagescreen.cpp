@@ -1,4 +1,5 @@
 #include "game/screens/Messagescreen.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -29,7 +30,7 @@ std::string stepKey(const char* prefix, size_t index) {
 
 void typingSound() {
     if (MUSIC != 1) return;
-    auto& audio = engine::Engine::get().audio();
+    auto& audio = runningEngine().audio();
     audio.stopAllEffects();
     audio.playEffect("Printalphabet.mp3", false, 1.0f, 0.0f, 1.0f);
 }
@@ -49,7 +50,7 @@ std::unique_ptr<engine::Screen> Messagescreen::createScene() {
 
 engine::ProgressTimer* Messagescreen::addLine(const std::string& picture, const std::string& name,
                                               float percentage, float x, float y) {
-    auto line = engine::ProgressTimer::create(picture);
+    auto line = engine::ProgressTimer::create(runningEngine(), picture);
     line->setKind(engine::ProgressTimer::Kind::Bar);
     line->setMidpoint(engine::Vec2(0, 0));
     line->setBarChangeRate(engine::Vec2(1, 0));
@@ -71,12 +72,12 @@ bool Messagescreen::init() {
     scaleFactorY = factors.scaleFactorY;
     const Vec2 centre(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    auto dim = Sprite::create("Msg_Transparnt.png");
+    auto dim = Sprite::create(runningEngine(), "Msg_Transparnt.png");
     dim->setScale(scaleFactorX, scaleFactorY);
     dim->setPosition(centre);
     backdrop = addChild(std::move(dim), 0, "backdrop");
 
-    auto panel = Sprite::create("All_Panal_Bg.png");
+    auto panel = Sprite::create(runningEngine(), "All_Panal_Bg.png");
     panel->setScale(scaleFactorX * 1.4f, scaleFactorY * 1.4f);
     panel->setPosition(centre);
     panelBackground = addChild(std::move(panel), 0, "panelBackground");
@@ -101,7 +102,7 @@ bool Messagescreen::init() {
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }
 
-    auto skip = Sprite::create("Btn_SKIP.png");
+    auto skip = Sprite::create(runningEngine(), "Btn_SKIP.png");
     skip->setScale(scaleFactorX, scaleFactorY);
     skip->setPosition(521 * scaleFactorX, 182 * scaleFactorY);
     skip->setOpacity(kSkipReady);
@@ -127,7 +128,7 @@ void Messagescreen::reveal(const std::array<engine::ProgressTimer*, N>& lines, s
         scheduleStep(steps[index + 1], stepKey(keyPrefix, index + 1));
     } else {
         // The whole message is shown: the typing ends, whatever the sound switch says.
-        engine::Engine::get().audio().stopAllEffects();
+        runningEngine().audio().stopAllEffects();
     }
 }
 
@@ -187,11 +188,11 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
     if (Start_Msg == 1 && skipReady()) {
         skipPressed();
         conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-        engine::Engine::get().audio().stopAllEffects();
+        runningEngine().audio().stopAllEffects();
     }
     if (End_Msg == 1 && skipReady()) {
         skipPressed();
-        engine::Engine::get().audio().stopAllEffects();
+        runningEngine().audio().stopAllEffects();
         conventions::replaceScreen(MapView::createScene(), 1.0f);
     }
 }

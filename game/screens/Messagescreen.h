@@ -16,9 +16,11 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/RunningEngine.h"
 
 class Messagescreen : public engine::Layer {
   public:
+    Messagescreen() : engine::Layer(runningEngine()) {}
     // The overlay alone (to lay over another screen's layer, above everything on it).
     static std::unique_ptr<Messagescreen> create();
     // A screen holding only the overlay.

@@ -1,4 +1,5 @@
 #include "game/screens/New_Loading.h"
+#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -25,7 +26,7 @@ std::unique_ptr<engine::Screen> New_Loading::createScene() {
 
 engine::Sprite* New_Loading::addSprite(const std::string& picture, const std::string& name,
                                        bool visible) {
-    auto sprite = engine::Sprite::create(picture);
+    auto sprite = engine::Sprite::create(runningEngine(), picture);
     sprite->setScale(scaleFactorX, scaleFactorY);
     sprite->setVisible(visible);
     return addChild(std::move(sprite), 0, name);
@@ -40,7 +41,7 @@ bool New_Loading::init() {
 
     // The siren only while sound is on; otherwise whatever plays goes on unheard.
     if (MUSIC == 1) {
-        auto& audio = Engine::get().audio();
+        auto& audio = runningEngine().audio();
         audio.stopMusic();
         audio.playMusic("constant_wail_from_police_siren.mp3", true);
     }

@@ -304,6 +304,7 @@ fs::path corpus(const std::string& target) {
 }
 
 TEST(BadInput, FuzzCorpusParticleFilesAreReadOrRefusedWithAReason) {
+    engine::Engine eng;
     ASSERT_TRUE(fs::is_directory(corpus("particles"))) << corpus("particles");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(corpus("particles"))) {
@@ -314,7 +315,7 @@ TEST(BadInput, FuzzCorpusParticleFilesAreReadOrRefusedWithAReason) {
         if (!def) {
             EXPECT_FALSE(error.empty());
         } else {
-            engine::ParticleSystem system(*def);
+            engine::ParticleSystem system(eng, *def);
             system.update(1.0f);
             EXPECT_LE(system.particles().size(), static_cast<size_t>(def->maxParticles));
         }

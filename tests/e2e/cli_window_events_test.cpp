@@ -19,8 +19,8 @@ struct Seen {
 class WindowEvents : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto screen = engine::Screen::create();
-        layer_ = screen->addChild(engine::Layer::create());
+        auto screen = engine::Screen::create(eng_);
+        layer_ = screen->addChild(engine::Layer::create(eng_));
         engine::TouchListener l;
         l.onBegan = [this](engine::Touch& t) { return record("began", t), true; };
         l.onMoved = [this](engine::Touch& t) { record("moved", t); };

@@ -39,8 +39,8 @@ std::vector<std::string> commandsOf(const std::filesystem::path& file) {
 class Recorder : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto screen = engine::Screen::create();
-        screen->addChild(engine::Layer::create());
+        auto screen = engine::Screen::create(eng_);
+        screen->addChild(engine::Layer::create(eng_));
         eng_.screens().runFirst(std::move(screen));
         eng_.step(0);
         std::string error;
@@ -143,8 +143,8 @@ TEST_F(Recorder, ChecksComeEveryTwoSecondsAndAtEveryChangeOfScreen) {
     EXPECT_EQ(count(), 1);
     frames(1);
     EXPECT_EQ(count(), 2);
-    auto next = engine::Screen::create();
-    next->addChild(engine::Layer::create());
+    auto next = engine::Screen::create(eng_);
+    next->addChild(engine::Layer::create(eng_));
     eng_.screens().replaceWithFade(std::move(next), 0.5f);
     frames(1);  // the fade begins
     EXPECT_EQ(count(), 3);

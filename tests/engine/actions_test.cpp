@@ -185,7 +185,7 @@ TEST_F(ActionsTest, InvalidDurationsAreTakenAsZeroWithAWarning) {
 
 TEST_F(ActionsTest, ActionsDieWithTheirNode) {
     Node* parent = addNode();
-    Node* child = parent->addChild(std::make_unique<Node>());
+    Node* child = parent->addChild(std::make_unique<Node>(eng));
     int calls = 0;
     child->runAction(sequence(delay(0.1f), callFunc([&] { ++calls; })));
     screen->detachChild(parent).reset();
@@ -195,7 +195,7 @@ TEST_F(ActionsTest, ActionsDieWithTheirNode) {
 }
 
 TEST_F(ActionsTest, ActionsWaitWhileTheNodeIsOffTheRunningTree) {
-    auto loose = std::make_unique<Node>();
+    auto loose = std::make_unique<Node>(eng);
     loose->runAction(moveTo(0.5f, {30, 0}));
     frames(10);
     EXPECT_EQ(loose->position().x, 0);

@@ -18,7 +18,7 @@ class CoreTest : public ::testing::Test {
 
     CoreTest() {
         engine::setWarningSink([this](const std::string& line) { warnings.push_back(line); });
-        auto s = engine::Screen::create();
+        auto s = engine::Screen::create(eng);
         screen = s.get();
         eng.screens().runFirst(std::move(s));
         eng.step(0);
@@ -32,7 +32,7 @@ class CoreTest : public ::testing::Test {
     }
     // A plain node added to the running screen.
     engine::Node* addNode(int z = 0) {
-        return screen->addChild(std::make_unique<engine::Node>(), z);
+        return screen->addChild(std::make_unique<engine::Node>(eng), z);
     }
 
     std::vector<std::string> warnings;
@@ -43,7 +43,7 @@ class CoreTest : public ::testing::Test {
 // Sets a flag when destroyed.
 class Watched : public engine::Node {
   public:
-    explicit Watched(bool* destroyed) : destroyed_(destroyed) {}
+    Watched(engine::Engine& engine, bool* destroyed) : Node(engine), destroyed_(destroyed) {}
     ~Watched() override { *destroyed_ = true; }
 
   private:

@@ -60,9 +60,9 @@ TEST_F(InputTest, OneByOneListenersAreVisitedTopmostFirstAndSwallowingStops) {
 
 TEST_F(InputTest, OverlaysAndChildrenComeBeforeWhatTheyCover) {
     Node* page = addNode();
-    Node* deepButton = page->addChild(std::make_unique<Node>())->addChild(std::make_unique<Node>());
+    Node* deepButton = page->addChild(std::make_unique<Node>(eng))->addChild(std::make_unique<Node>(eng));
     Node* overlay = addNode(10);
-    Node* overlayChild = overlay->addChild(std::make_unique<Node>());
+    Node* overlayChild = overlay->addChild(std::make_unique<Node>(eng));
     claimer(page, "page", false);
     claimer(deepButton, "deep", false);
     claimer(overlay, "overlay", false);
@@ -109,8 +109,8 @@ TEST_F(InputTest, AClaimedTouchBringsItsMovesAndEndToTheClaimerOnly) {
 
 TEST_F(InputTest, PausedStoppedAndOutsideOwnersHearNothing) {
     Node* paused = addNode();
-    Node* child = paused->addChild(std::make_unique<Node>());
-    auto loose = std::make_unique<Node>();
+    Node* child = paused->addChild(std::make_unique<Node>(eng));
+    auto loose = std::make_unique<Node>(eng);
     claimer(paused, "paused", false);
     claimer(child, "child", false);
     claimer(loose.get(), "loose", false);

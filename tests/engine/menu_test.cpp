@@ -11,10 +11,10 @@ namespace {
 class MenuTest : public CoreTest {
   protected:
     MenuTest() {
-        auto m = Menu::create();
+        auto m = Menu::create(eng);
         m->setPosition(100, 100);
         menu = screen->addChild(std::move(m));
-        button = menu->addChild(MenuButton::create(
+        button = menu->addChild(MenuButton::create(eng, 
             "none.png", "none_on.png", [this](MenuButton* b) { pressed.push_back(b); }));
         button->setPosition(50, 0);  // covers 118..182 x 68..132 on screen
     }
@@ -90,7 +90,7 @@ TEST_F(MenuTest, DisabledHiddenOrScaledAway) {
 
 TEST_F(MenuTest, TopmostButtonWinsAndTheMenuSwallows) {
     MenuButton* over = menu->addChild(
-        MenuButton::create("none.png", "", [this](MenuButton* b) { pressed.push_back(b); }));
+        MenuButton::create(eng, "none.png", "", [this](MenuButton* b) { pressed.push_back(b); }));
     over->setPosition(60, 0);
     int below = 0;
     TouchListener l;

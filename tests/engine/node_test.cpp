@@ -53,7 +53,7 @@ TEST_F(NodeTest, WorldAndNodeSpaceConvertBothWays) {
     parent->setContentSize({200, 100});
     parent->setPosition(300, 200);  // content from 200,150 to 400,250 before scaling
     parent->setScale(2);            // now 100,100 to 500,300
-    Node* child = parent->addChild(std::make_unique<Node>());
+    Node* child = parent->addChild(std::make_unique<Node>(eng));
     child->setContentSize({20, 10});
     child->setPosition(50, 25);  // centre of the child, in the parent's space
 
@@ -71,10 +71,10 @@ TEST_F(NodeTest, WorldAndNodeSpaceConvertBothWays) {
 
 TEST_F(NodeTest, ChildrenDrawByZThenArrival) {
     Node* parent = addNode();
-    Node* a = parent->addChild(std::make_unique<Node>(), 1);
-    Node* b = parent->addChild(std::make_unique<Node>(), 0);
-    Node* c = parent->addChild(std::make_unique<Node>(), 1);
-    Node* d = parent->addChild(std::make_unique<Node>(), -2);
+    Node* a = parent->addChild(std::make_unique<Node>(eng), 1);
+    Node* b = parent->addChild(std::make_unique<Node>(eng), 0);
+    Node* c = parent->addChild(std::make_unique<Node>(eng), 1);
+    Node* d = parent->addChild(std::make_unique<Node>(eng), -2);
     EXPECT_EQ(parent->children(), (std::vector<Node*>{d, b, a, c}));
     a->setLocalZOrder(1);  // same z, but now the latest
     EXPECT_EQ(parent->children(), (std::vector<Node*>{d, b, c, a}));
@@ -93,10 +93,10 @@ TEST_F(NodeTest, OpacityIsKeptExactlyAndClamped) {
 }
 
 TEST_F(NodeTest, EnteringAndLeavingTheRunningTree) {
-    auto loose = std::make_unique<Node>();
-    Node* inner = loose->addChild(std::make_unique<Node>());
-    auto clip = ClippingNode::create();
-    Node* stencil = clip->setStencil(DrawNode::create());
+    auto loose = std::make_unique<Node>(eng);
+    Node* inner = loose->addChild(std::make_unique<Node>(eng));
+    auto clip = ClippingNode::create(eng);
+    Node* stencil = clip->setStencil(DrawNode::create(eng));
     Node* clipped = inner->addChild(std::move(clip));
     EXPECT_FALSE(inner->isRunning());
     Node* n = screen->addChild(std::move(loose));
@@ -113,7 +113,7 @@ TEST_F(NodeTest, EnteringAndLeavingTheRunningTree) {
 
 TEST_F(NodeTest, VisibilityInTheTreeNeedsEveryAncestor) {
     Node* parent = addNode();
-    Node* child = parent->addChild(std::make_unique<Node>());
+    Node* child = parent->addChild(std::make_unique<Node>(eng));
     EXPECT_TRUE(child->isVisibleInTree());
     parent->setVisible(false);
     EXPECT_TRUE(child->isVisible());
@@ -121,7 +121,7 @@ TEST_F(NodeTest, VisibilityInTheTreeNeedsEveryAncestor) {
 }
 
 TEST_F(NodeTest, DrawNodeHitsItsConvexShapesEdgesIncluded) {
-    auto d = DrawNode::create();
+    auto d = DrawNode::create(eng);
     d->drawSolidCircle({0, 0}, 10, 0, 32, colors::magenta);
     // Clockwise on purpose: the winding must not matter.
     d->drawSolidPolygon({{100, 0}, {100, 10}, {110, 10}, {110, 0}}, colors::magenta);
@@ -134,22 +134,22 @@ TEST_F(NodeTest, DrawNodeHitsItsConvexShapesEdgesIncluded) {
     for (auto [p, inside] : cases)
         EXPECT_EQ(d->containsLocalPoint(p), inside) << p.x << "," << p.y;
 
-    auto line = DrawNode::create();
+    auto line = DrawNode::create(eng);
     line->drawSolidPolygon({{0, 0}, {5, 5}, {10, 10}}, colors::magenta);
     EXPECT_FALSE(line->containsLocalPoint({20, 20}));
 }
 
 TEST_F(NodeTest, StencilSitsInItsClippingNodesSpace) {
-    auto* clip = addNode()->addChild(ClippingNode::create());
+    auto* clip = addNode()->addChild(ClippingNode::create(eng));
     clip->setPosition(300, 200);
     clip->setScale(2);
-    auto* stencil = clip->setStencil(DrawNode::create());
+    auto* stencil = clip->setStencil(DrawNode::create(eng));
     stencil->setPosition(10, 5);
     EXPECT_EQ(clip->stencilToWorldTransform().apply({1, 1}), Vec2(322, 212));
 }
 
 TEST_F(NodeTest, LabelMeasuresByCharactersAndCountsRevisions) {
-    auto l = Label::create("héllo", "fonts/arial.ttf", 20);
+    auto l = Label::create(eng, "héllo", "fonts/arial.ttf", 20);
     EXPECT_FLOAT_EQ(l->contentSize().width, 0.55f * 20 * 5);
     EXPECT_FLOAT_EQ(l->contentSize().height, 1.25f * 20);
     unsigned r = l->revision();
@@ -162,17 +162,17 @@ TEST_F(NodeTest, LabelMeasuresByCharactersAndCountsRevisions) {
     l->setColor(colors::yellow);
     EXPECT_GT(l->revision(), r);
 
-    Label::setMeasurer([](const std::string&, const std::string&, float) { return Size(7, 3); });
-    EXPECT_EQ(Label::create("x", "f", 10)->contentSize(), Size(7, 3));
+    Label::setMeasurer([](Assets&, const std::string&, const std::string&, float) { return Size(7, 3); });
+    EXPECT_EQ(Label::create(eng, "x", "f", 10)->contentSize(), Size(7, 3));
     Label::setMeasurer(nullptr);
-    EXPECT_FLOAT_EQ(Label::create("x", "f", 10)->contentSize().width, 5.5f);
+    EXPECT_FLOAT_EQ(Label::create(eng, "x", "f", 10)->contentSize().width, 5.5f);
 }
 
 TEST_F(NodeTest, PicturesGiveTheirSizeAndMissingOnesThePlaceholder) {
-    auto s = Sprite::create("no such picture.png");
+    auto s = Sprite::create(eng, "no such picture.png");
     EXPECT_EQ(s->contentSize(), Assets::placeholderSize);
-    EXPECT_EQ(Sprite::create()->contentSize(), Size(0, 0));
-    auto timer = ProgressTimer::create("no such picture.png");
+    EXPECT_EQ(Sprite::create(eng)->contentSize(), Size(0, 0));
+    auto timer = ProgressTimer::create(eng, "no such picture.png");
     EXPECT_EQ(timer->contentSize(), Assets::placeholderSize);
     const std::pair<float, float> cases[] = {{50, 50}, {-1, 0}, {140, 100}, {100, 100}};
     for (auto [set, read] : cases) {
@@ -183,20 +183,24 @@ TEST_F(NodeTest, PicturesGiveTheirSizeAndMissingOnesThePlaceholder) {
 
 }  // namespace
 
-// Nodes that need the engine (its assets, screen size, actions or callbacks) stop with a message
-// when there is none, instead of making up an answer.
-TEST(NodeWithoutEngine, NeedingTheEngineStopsWithAMessage) {
-    ASSERT_FALSE(Engine::exists());
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"sprite", [] { Sprite::create("box.png"); }},
-        {"menu button", [] { MenuButton::create("a.png", "b.png", nullptr); }},
-        {"layer", [] { Layer::create(); }},
-        {"screen", [] { Screen::create(); }},
-        {"a node's actions", [] { Node().stopAllActions(); }},
-        {"a node's callbacks", [] { Node().isScheduled("tick"); }},
-    };
-    for (const auto& [what, make] : cases) {
-        SCOPED_TRACE(what);
-        EXPECT_DEATH(make(), "no engine exists");
-    }
+// A node's callbacks, actions and clean-up belong to the engine it was made with, even when a
+// newer engine exists (a test or tool may hold two).
+TEST(NodeOfTwoEngines, UsesItsOwnEngineNotTheNewest) {
+    Engine first;
+    auto node = std::make_unique<Node>(first);
+    Engine second;
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0, "tick");
+    node->runAction(delay(10));
+    const Node* raw = node.get();
+    EXPECT_TRUE(first.scheduler().isScheduled(raw, "tick"));
+    EXPECT_FALSE(second.scheduler().isScheduled(raw, "tick"));
+    EXPECT_EQ(first.actions().count(raw), 1);
+    EXPECT_EQ(second.actions().count(raw), 0);
+    // Destroyed, it leaves its own engine's timers and actions, which then never reach it.
+    node.reset();
+    EXPECT_FALSE(first.scheduler().isScheduled(raw, "tick"));
+    EXPECT_EQ(first.actions().count(raw), 0);
+    first.step(1);
+    EXPECT_EQ(ticks, 0);
 }

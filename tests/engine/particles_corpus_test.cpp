@@ -46,7 +46,7 @@ TEST_F(RenderTest, EveryCorpusParticleFileDrawsWithinTheLimitsOnBothRenderers) {
             EXPECT_LE(def->emissionRate, ParticleLimits::kFastestEmission);
             EXPECT_LE(def->life, ParticleLimits::kLongestLife);
             for (float scale : {1.0f, 40.0f}) {
-                ParticleSystem system(*def);
+                ParticleSystem system(eng, *def);
                 system.setPosition({512, 384});
                 system.setScale(scale);
                 // The first frame long, so that every particle the file allows is born.

@@ -85,7 +85,8 @@ TEST(ParticleParser, ValuesBeyondTheLimitsAreBroughtToThem) {
                                       "<key>finishParticleSizeVariance</key><real>250</real>"),
                                 &error);
     ASSERT_TRUE(big) << error;
-    ParticleSystem system(*big);
+    Engine eng;
+    ParticleSystem system(eng, *big);
     for (int i = 0; i < 120; ++i) {
         system.update(1.0f / 30);
         for (const Particle& p : system.particles())
@@ -140,7 +141,7 @@ TEST_F(ParticlesTest, AFiniteSystemStopsEmittingAndDiesOut) {
     def.maxParticles = 100;
     def.gravity = {0, -100};
     def.endColor = {1, 1, 1, 0};
-    auto* ps = screen->addChild(ParticleSystem::create(def));
+    auto* ps = screen->addChild(ParticleSystem::create(eng, def));
     frames(15);
     EXPECT_TRUE(ps->isEmitting());
     EXPECT_GT(ps->particles().size(), 10u);
@@ -160,8 +161,8 @@ TEST_F(ParticlesTest, TheSameDefinitionPlaysTheSameWay) {
     def.angleVariance = 180;
     def.speedVariance = 50;
     def.positionVariance = {20, 20};
-    auto* a = screen->addChild(ParticleSystem::create(def));
-    auto* b = screen->addChild(ParticleSystem::create(def));
+    auto* a = screen->addChild(ParticleSystem::create(eng, def));
+    auto* b = screen->addChild(ParticleSystem::create(eng, def));
     frames(30);
     ASSERT_EQ(a->particles().size(), b->particles().size());
     ASSERT_FALSE(a->particles().empty());
@@ -177,7 +178,7 @@ TEST_F(ParticlesTest, MissingOrBrokenFilesGiveAnEmptySystemAndOneWarning) {
     for (const char* name : {"absent.plist", "broken.plist"}) {
         warnings.clear();
         for (int i = 0; i < 2; ++i) {
-            auto* ps = screen->addChild(ParticleSystem::create(name));
+            auto* ps = screen->addChild(ParticleSystem::create(eng, name));
             frames(10);
             EXPECT_FALSE(ps->isActive()) << name;
             EXPECT_TRUE(ps->particles().empty()) << name;

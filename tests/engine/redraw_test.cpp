@@ -21,24 +21,24 @@ namespace {
 class RedrawTest : public CoreTest {
   public:
     RedrawTest() {
-        colour = screen->addChild(ColorLayer::create({10, 20, 30, 255}, {200, 100}));
-        sprite = screen->addChild(Sprite::create("a.png"), 1);
-        child = sprite->addChild(Sprite::create("b.png"));
-        label = screen->addChild(Label::create("00:00", "fonts/a.ttf", 20), 2);
-        auto m = Menu::create(MenuButton::create("n.png", "s.png", nullptr));
+        colour = screen->addChild(ColorLayer::create(eng, {10, 20, 30, 255}, {200, 100}));
+        sprite = screen->addChild(Sprite::create(eng, "a.png"), 1);
+        child = sprite->addChild(Sprite::create(eng, "b.png"));
+        label = screen->addChild(Label::create(eng, "00:00", "fonts/a.ttf", 20), 2);
+        auto m = Menu::create(eng, MenuButton::create(eng, "n.png", "s.png", nullptr));
         button = static_cast<MenuButton*>(m->children().front());
         screen->addChild(std::move(m), 3);
-        timer = screen->addChild(ProgressTimer::create("bar.png"), 4);
+        timer = screen->addChild(ProgressTimer::create(eng, "bar.png"), 4);
         timer->setPercentage(50);
-        shapes = screen->addChild(DrawNode::create(), 5);
+        shapes = screen->addChild(DrawNode::create(eng), 5);
         shapes->drawSolidCircle({0, 0}, 10, 0, 8, {1, 1, 1, 1});
-        clip = screen->addChild(ClippingNode::create(), 6);
-        stencil = clip->setStencil(DrawNode::create());
+        clip = screen->addChild(ClippingNode::create(eng), 6);
+        stencil = clip->setStencil(DrawNode::create(eng));
         stencil->drawSolidCircle({0, 0}, 30, 0, 16, {1, 1, 1, 1});
-        clipped = clip->addChild(Sprite::create("c.png"));
-        hidden = screen->addChild(std::make_unique<Node>(), 7);
+        clipped = clip->addChild(Sprite::create(eng, "c.png"));
+        hidden = screen->addChild(std::make_unique<Node>(eng), 7);
         hidden->setVisible(false);
-        hiddenChild = hidden->addChild(Sprite::create("d.png"));
+        hiddenChild = hidden->addChild(Sprite::create(eng, "d.png"));
         frame();
         EXPECT_TRUE(check.needsRedraw(eng.screens()));  // the first frame is always drawn
         EXPECT_FALSE(check.needsRedraw(eng.screens()));
@@ -116,7 +116,7 @@ TEST(RedrawCheckTest, EachChangeThatReachesAPixelRedrawsOnceAndNothingElseDoes) 
         {"stencil moved", true, [](Scene& t) { t.stencil->setPosition(3, 3); }},
         {"stencil inverted", true, [](Scene& t) { t.clip->setInverted(true); }},
         {"clipped picture moved", true, [](Scene& t) { t.clipped->setPosition(3, 3); }},
-        {"child added", true, [](Scene& t) { t.screen->addChild(std::make_unique<Node>()); }},
+        {"child added", true, [](Scene& t) { t.screen->addChild(std::make_unique<Node>(t.eng)); }},
         {"child taken away", true, [](Scene& t) { t.sprite->detachChild(t.child); }},
         {"drawing order changed", true, [](Scene& t) { t.sprite->setLocalZOrder(10); }},
         {"same position set again", false, [](Scene& t) { t.sprite->setPosition(0, 0); }},
@@ -154,7 +154,7 @@ TEST_F(RedrawTest, LivingParticlesRedrawEveryFrameUntilTheLastDies) {
     def.duration = 0.05f;
     def.life = 0.2f;
     def.emissionRate = 200;
-    screen->addChild(ParticleSystem::create(def));
+    screen->addChild(ParticleSystem::create(eng, def));
     int drawn = 0, stillAfter = 0;
     for (int i = 0; i < 60; ++i) {
         frame();
@@ -167,7 +167,7 @@ TEST_F(RedrawTest, LivingParticlesRedrawEveryFrameUntilTheLastDies) {
 }
 
 TEST_F(RedrawTest, AFadeRedrawsEveryFrameAndTheNewScreenOnce) {
-    eng.screens().replaceWithFade(Screen::create(), 0.5f);
+    eng.screens().replaceWithFade(Screen::create(eng), 0.5f);
     int drawn = 0;
     for (int i = 0; i < 60; ++i) {
         frame();
@@ -180,7 +180,7 @@ TEST_F(RedrawTest, AFadeRedrawsEveryFrameAndTheNewScreenOnce) {
 }
 
 TEST_F(RedrawTest, APushedScreenAndThePopBackRedraw) {
-    eng.screens().push(Screen::create());
+    eng.screens().push(Screen::create(eng));
     frame();
     EXPECT_TRUE(check.needsRedraw(eng.screens()));
     EXPECT_FALSE(check.needsRedraw(eng.screens()));

@@ -35,8 +35,8 @@ TEST_F(RenderTest, OpaqueSpriteFillsItsBoxAndNothingElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "box at " << c.box.minX() << ", " << c.box.minY());
-        auto root = Layer::create();
-        auto* s = root->addChild(Sprite::create("box.png"));
+        auto root = Layer::create(eng);
+        auto* s = root->addChild(Sprite::create(eng, "box.png"));
         s->setPosition(c.position);
         s->setAnchorPoint(c.anchor);
         s->setScale(c.sx, c.sy);
@@ -62,8 +62,8 @@ TEST_F(RenderTest, StretchedSpriteOverTheEdgeShowsItsVisiblePartInPlace) {
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
     ASSERT_EQ(IMG_SavePNG(s, (dir / "halves.png").string().c_str()), 0);
     SDL_FreeSurface(s);
-    auto root = Layer::create();
-    auto* sprite = root->addChild(Sprite::create("halves.png"));
+    auto root = Layer::create(eng);
+    auto* sprite = root->addChild(Sprite::create(eng, "halves.png"));
     sprite->setAnchorPoint({0, 0});
     sprite->setScale(4);            // 160 x 80
     sprite->setPosition(-60, 730);  // covers x -60..100 (red up to 20), y 730..810
@@ -80,10 +80,10 @@ TEST_F(RenderTest, LaterZOrderAndLaterArrivalDrawOnTop) {
     writePicture("r.png", 50, 50, red);
     writePicture("g.png", 50, 50, green);
     writePicture("b.png", 50, 50, blue);
-    auto root = Layer::create();
-    auto* r = root->addChild(Sprite::create("r.png"), 1);
-    auto* g = root->addChild(Sprite::create("g.png"), 0);
-    auto* b = root->addChild(Sprite::create("b.png"), 1);
+    auto root = Layer::create(eng);
+    auto* r = root->addChild(Sprite::create(eng, "r.png"), 1);
+    auto* g = root->addChild(Sprite::create(eng, "g.png"), 0);
+    auto* b = root->addChild(Sprite::create(eng, "b.png"), 1);
     for (Sprite* s : {r, g, b})
         s->setPosition(300, 300);
     renderer->drawTree(*root);
@@ -102,14 +102,14 @@ TEST_F(RenderTest, ChildrenBehindTheirParentOnlyWithNegativeZ) {
     writePicture("r.png", 50, 50, red);
     writePicture("g.png", 50, 50, green);
     writePicture("b.png", 50, 50, blue);
-    auto root = Layer::create();
-    auto* parent = root->addChild(Sprite::create("r.png"));
+    auto root = Layer::create(eng);
+    auto* parent = root->addChild(Sprite::create(eng, "r.png"));
     parent->setPosition(300, 300);
-    auto* behind = parent->addChild(Sprite::create("g.png"), -1);
+    auto* behind = parent->addChild(Sprite::create(eng, "g.png"), -1);
     behind->setPosition(25, 25);  // parent's centre, in the parent's space
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(300, 300), red));
-    auto* front = parent->addChild(Sprite::create("b.png"), 0);
+    auto* front = parent->addChild(Sprite::create(eng, "b.png"), 0);
     front->setPosition(25, 25);
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(300, 300), blue));
@@ -118,18 +118,18 @@ TEST_F(RenderTest, ChildrenBehindTheirParentOnlyWithNegativeZ) {
 TEST_F(RenderTest, OpacityBlendsOwnNodeOnlyAndInvisibleHidesTheSubtree) {
     writePicture("w.png", 100, 100, white);
     writePicture("b.png", 100, 100, blue);
-    auto root = Layer::create();
-    auto* half = root->addChild(Sprite::create("w.png"));
+    auto root = Layer::create(eng);
+    auto* half = root->addChild(Sprite::create(eng, "w.png"));
     half->setPosition(200, 200);
     half->setOpacity(128);
     // A child of a translucent node keeps its own full opacity.
-    auto* child = half->addChild(Sprite::create("b.png"));
+    auto* child = half->addChild(Sprite::create(eng, "b.png"));
     child->setScale(0.2f);
     child->setPosition(50, 50);
     // Half white over blue.
-    auto* under = root->addChild(Sprite::create("b.png"), -1);
+    auto* under = root->addChild(Sprite::create(eng, "b.png"), -1);
     under->setPosition(400, 200);
-    auto* over = root->addChild(Sprite::create("w.png"));
+    auto* over = root->addChild(Sprite::create(eng, "w.png"));
     over->setPosition(400, 200);
     over->setOpacity(128);
     renderer->drawTree(*root);
@@ -145,8 +145,8 @@ TEST_F(RenderTest, OpacityBlendsOwnNodeOnlyAndInvisibleHidesTheSubtree) {
 
 TEST_F(RenderTest, SpriteColourTintsThePicture) {
     writePicture("w.png", 40, 40, white);
-    auto root = Layer::create();
-    auto* s = root->addChild(Sprite::create("w.png"));
+    auto root = Layer::create(eng);
+    auto* s = root->addChild(Sprite::create(eng, "w.png"));
     s->setPosition(100, 100);
     s->setColor({255, 255, 0});
     renderer->drawTree(*root);
@@ -154,10 +154,10 @@ TEST_F(RenderTest, SpriteColourTintsThePicture) {
 }
 
 TEST_F(RenderTest, ColorLayerFillsItsContentWithItsAlphaAndOpacity) {
-    auto root = Layer::create();
-    auto* layer = root->addChild(ColorLayer::create({0, 0, 255, 255}, {200, 100}));
+    auto root = Layer::create(eng);
+    auto* layer = root->addChild(ColorLayer::create(eng, {0, 0, 255, 255}, {200, 100}));
     layer->setPosition(100, 100);
-    auto* veil = root->addChild(ColorLayer::create({255, 255, 255, 128}, {100, 100}));
+    auto* veil = root->addChild(ColorLayer::create(eng, {255, 255, 255, 128}, {100, 100}));
     veil->setPosition(500, 500);
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(102, 102), blue));
@@ -174,14 +174,14 @@ namespace {
 // Green over the whole screen inside a clipping node whose stencil is a circle of radius 90: a
 // picture (drawn straight through the stencil) or a colour layer (drawn through a target).
 ClippingNode* addLens(Layer& root, Vec2 centre, bool picture) {
-    auto* clip = root.addChild(ClippingNode::create());
-    auto circle = DrawNode::create();
+    auto* clip = root.addChild(ClippingNode::create(root.engine()));
+    auto circle = DrawNode::create(root.engine());
     circle->drawSolidCircle(centre, 90, 0, 64, {1, 1, 1, 1});
     clip->setStencil(std::move(circle));
     if (picture)
-        clip->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
+        clip->addChild(Sprite::create(root.engine(), "scene.png"))->setPosition(512, 384);
     else
-        clip->addChild(ColorLayer::create({0, 255, 0, 255}));
+        clip->addChild(ColorLayer::create(root.engine(), {0, 255, 0, 255}));
     return clip;
 }
 }  // namespace
@@ -195,7 +195,7 @@ TEST_F(RenderTest, ClippedCircleShowsChildrenInsideItsRadiusOnly) {
         for (bool picture : {true, false}) {
             SCOPED_TRACE(testing::Message() << "circle at " << c.centre.x << ", " << c.centre.y
                                             << (picture ? " over a picture" : " over a layer"));
-            auto root = Layer::create();
+            auto root = Layer::create(eng);
             ClippingNode* clip = addLens(*root, c.centre, picture);
             Vec2 m = c.centre;
             for (bool inverted : {false, true}) {
@@ -219,9 +219,9 @@ TEST_F(RenderTest, ClippedCircleShowsChildrenInsideItsRadiusOnly) {
 
 TEST_F(RenderTest, ClippingNodeWithoutStencilShowsNothingUnlessInverted) {
     writePicture("scene.png", 1024, 768, green);
-    auto root = Layer::create();
-    auto* clip = root->addChild(ClippingNode::create());
-    clip->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
+    auto root = Layer::create(eng);
+    auto* clip = root->addChild(ClippingNode::create(eng));
+    clip->addChild(Sprite::create(eng, "scene.png"))->setPosition(512, 384);
     renderer->drawTree(*root);
     EXPECT_TRUE(isBlack(at(512, 384)));
     clip->setInverted(true);
@@ -231,16 +231,16 @@ TEST_F(RenderTest, ClippingNodeWithoutStencilShowsNothingUnlessInverted) {
 
 TEST_F(RenderTest, NestedClippingShowsOnlyWhereBothStencilsDraw) {
     writePicture("scene.png", 1024, 768, green);
-    auto root = Layer::create();
-    auto* outer = root->addChild(ClippingNode::create());
-    auto left = DrawNode::create();
+    auto root = Layer::create(eng);
+    auto* outer = root->addChild(ClippingNode::create(eng));
+    auto left = DrawNode::create(eng);
     left->drawSolidPolygon({{0, 0}, {600, 0}, {600, 768}, {0, 768}}, {1, 1, 1, 1});
     outer->setStencil(std::move(left));
-    auto* inner = outer->addChild(ClippingNode::create());
-    auto bottom = DrawNode::create();
+    auto* inner = outer->addChild(ClippingNode::create(eng));
+    auto bottom = DrawNode::create(eng);
     bottom->drawSolidPolygon({{0, 0}, {1024, 0}, {1024, 400}, {0, 400}}, {1, 1, 1, 1});
     inner->setStencil(std::move(bottom));
-    inner->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
+    inner->addChild(Sprite::create(eng, "scene.png"))->setPosition(512, 384);
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(300, 200), green));
     EXPECT_TRUE(isBlack(at(800, 200)));
@@ -250,8 +250,8 @@ TEST_F(RenderTest, NestedClippingShowsOnlyWhereBothStencilsDraw) {
 
 TEST_F(RenderTest, RadialTimerSweepsClockwiseFromTwelveOClock) {
     writePicture("w.png", 200, 200, white);
-    auto root = Layer::create();
-    auto* timer = root->addChild(ProgressTimer::create("w.png"));
+    auto root = Layer::create(eng);
+    auto* timer = root->addChild(ProgressTimer::create(eng, "w.png"));
     timer->setPosition(400, 400);  // covers 300..500
     struct Case {
         float percent;
@@ -281,8 +281,8 @@ TEST_F(RenderTest, RadialTimerSweepsClockwiseFromTwelveOClock) {
 
 TEST_F(RenderTest, BarTimerRevealsAlongItsChangeRateFromTheMidpoint) {
     writePicture("w.png", 200, 100, white);
-    auto root = Layer::create();
-    auto* bar = root->addChild(ProgressTimer::create("w.png"));
+    auto root = Layer::create(eng);
+    auto* bar = root->addChild(ProgressTimer::create(eng, "w.png"));
     bar->setKind(ProgressTimer::Kind::Bar);
     bar->setAnchorPoint({0, 0});
     bar->setPosition(100, 100);  // covers x 100..300, y 100..200
@@ -323,10 +323,10 @@ TEST_F(RenderTest, BarTimerRevealsAlongItsChangeRateFromTheMidpoint) {
 }
 
 TEST_F(RenderTest, FadeIsBlackAtItsMidpointAndClearAtItsEnds) {
-    auto first = Screen::create();
-    first->addChild(ColorLayer::create({255, 0, 0, 255}));
-    auto second = Screen::create();
-    second->addChild(ColorLayer::create({0, 0, 255, 255}));
+    auto first = Screen::create(eng);
+    first->addChild(ColorLayer::create(eng, {255, 0, 0, 255}));
+    auto second = Screen::create(eng);
+    second->addChild(ColorLayer::create(eng, {0, 0, 255, 255}));
     eng.screens().runFirst(std::move(first));
     eng.step(1.0f / 60);
     renderer->drawFrame(eng.screens());
@@ -354,8 +354,8 @@ TEST_F(RenderTest, ExactFitStretchesTheDesignAreaToTheOutput) {
     writePicture("box.png", 100, 100, red);
     // Twice the design size across, the same height: the box is twice as wide in pixels.
     makeRenderer(2048, 768);
-    auto root = Layer::create();
-    root->addChild(Sprite::create("box.png"))->setPosition(100, 668);  // 50..150, 618..718
+    auto root = Layer::create(eng);
+    root->addChild(Sprite::create(eng, "box.png"))->setPosition(100, 668);  // 50..150, 618..718
     renderer->drawTree(*root);
     EXPECT_TRUE(near(renderer->readPixel(105, 55), red));
     EXPECT_TRUE(near(renderer->readPixel(295, 145), red));
@@ -406,8 +406,8 @@ TEST_F(RenderTest, MissingOrBrokenPictureIsAVisiblePlaceholderWarnedOnce) {
     for (const char* name : {"nowhere.png", "broken.png"}) {
         SCOPED_TRACE(name);
         warnings.clear();
-        auto root = Layer::create();
-        auto* s = root->addChild(Sprite::create(name));
+        auto root = Layer::create(eng);
+        auto* s = root->addChild(Sprite::create(eng, name));
         s->setPosition(300, 300);
         EXPECT_EQ(s->contentSize(), Assets::placeholderSize);
         renderer->drawTree(*root);
@@ -428,8 +428,8 @@ TEST_F(RenderTest, MissingOrBrokenPictureIsAVisiblePlaceholderWarnedOnce) {
 
 TEST_F(RenderTest, LabelsUseRealFontMetricsAndShowTheirCurrentText) {
     if (!installFont()) GTEST_SKIP() << "no TrueType font on this machine";
-    auto root = Layer::create();
-    auto* label = root->addChild(Label::create("I", "fonts/test.ttf", 40));
+    auto root = Layer::create(eng);
+    auto* label = root->addChild(Label::create(eng, "I", "fonts/test.ttf", 40));
     float narrow = label->contentSize().width;
     label->setText("WWWW");
     float wide = label->contentSize().width;
@@ -460,7 +460,7 @@ TEST_F(RenderTest, LabelsUseRealFontMetricsAndShowTheirCurrentText) {
 
 TEST_F(RenderTest, TranslucentPictureThroughAStencilKeepsItsOpacity) {
     writePicture("scene.png", 1024, 768, green);
-    auto root = Layer::create();
+    auto root = Layer::create(eng);
     ClippingNode* clip = addLens(*root, {512, 384}, true);
     static_cast<Sprite*>(clip->children().front())->setOpacity(128);
     renderer->drawTree(*root);
@@ -469,13 +469,13 @@ TEST_F(RenderTest, TranslucentPictureThroughAStencilKeepsItsOpacity) {
 }
 
 TEST_F(RenderTest, TranslucentChildrenOfAClippingNodeBlendOnceOverWhatIsUnder) {
-    auto root = Layer::create();
-    root->addChild(ColorLayer::create({0, 0, 255, 255}));
-    auto* clip = root->addChild(ClippingNode::create());
-    auto circle = DrawNode::create();
+    auto root = Layer::create(eng);
+    root->addChild(ColorLayer::create(eng, {0, 0, 255, 255}));
+    auto* clip = root->addChild(ClippingNode::create(eng));
+    auto circle = DrawNode::create(eng);
     circle->drawSolidCircle({512, 384}, 90, 0, 64, {1, 1, 1, 1});
     clip->setStencil(std::move(circle));
-    clip->addChild(ColorLayer::create({255, 255, 255, 128}));
+    clip->addChild(ColorLayer::create(eng, {255, 255, 255, 128}));
     const Color4B mixed{128, 128, 255, 255};
     for (bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "plain");
@@ -488,8 +488,8 @@ TEST_F(RenderTest, TranslucentChildrenOfAClippingNodeBlendOnceOverWhatIsUnder) {
 
 TEST_F(RenderTest, UnreadableFontDrawsNoTextAndSaysWhichFont) {
     std::ofstream(dir / "fonts/test.ttf", std::ios::binary) << "not a font";
-    auto root = Layer::create();
-    root->addChild(Label::create("Hello", "fonts/test.ttf", 30))->setPosition(300, 300);
+    auto root = Layer::create(eng);
+    root->addChild(Label::create(eng, "Hello", "fonts/test.ttf", 30))->setPosition(300, 300);
     renderer->drawTree(*root);
     renderer->drawTree(*root);
     for (int x = 250; x < 350; x += 5)
@@ -518,8 +518,8 @@ TEST_F(RenderTest, LabelTextKeepsItsProportionsInsideItsBoxAtAnyOutputSize) {
     for (int k : {1, 2}) {
         SCOPED_TRACE(testing::Message() << k << " output pixels per design unit");
         makeRenderer(1024 * k, 768 * k);
-        auto root = Layer::create();
-        auto* label = root->addChild(Label::create("WWWW", "fonts/test.ttf", 40));
+        auto root = Layer::create(eng);
+        auto* label = root->addChild(Label::create(eng, "WWWW", "fonts/test.ttf", 40));
         label->setPosition(512, 384);
         float width = label->contentSize().width;
         renderer->drawTree(*root);
@@ -544,8 +544,8 @@ TEST_F(RenderTest, LabelTextKeepsItsProportionsInsideItsBoxAtAnyOutputSize) {
 TEST_F(RenderTest, MenuButtonShowsItsSelectedPictureWhileSelected) {
     writePicture("n.png", 60, 60, red);
     writePicture("s.png", 60, 60, green);
-    auto root = Layer::create();
-    auto* menu = root->addChild(Menu::create(MenuButton::create("n.png", "s.png", nullptr)));
+    auto root = Layer::create(eng);
+    auto* menu = root->addChild(Menu::create(eng, MenuButton::create(eng, "n.png", "s.png", nullptr)));
     menu->setPosition(200, 200);
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(200, 200), red));
@@ -555,8 +555,8 @@ TEST_F(RenderTest, MenuButtonShowsItsSelectedPictureWhileSelected) {
 }
 
 TEST_F(RenderTest, DrawNodeFillsItsPolygonsAndBorders) {
-    auto root = Layer::create();
-    auto* shapes = root->addChild(DrawNode::create());
+    auto root = Layer::create(eng);
+    auto* shapes = root->addChild(DrawNode::create(eng));
     shapes->drawSolidPolygon({{100, 100}, {300, 100}, {200, 300}}, {0, 0, 1, 1});
     shapes->drawPolygon({{500, 100}, {700, 100}, {700, 300}, {500, 300}}, {0, 0, 0, 0}, 10,
                         {1, 0, 0, 1});
@@ -576,12 +576,12 @@ TEST_F(RenderTest, ParticlesDrawAtTheSystemAndAddWhenAdditive) {
     def.startSize = 40;
     def.startColor = {1, 0, 0, 0.5f};
     def.endColor = def.startColor;
-    auto root = Layer::create();
-    root->addChild(ColorLayer::create({0, 0, 200, 255}), -1);
-    auto* plain = root->addChild(ParticleSystem::create(def));
+    auto root = Layer::create(eng);
+    root->addChild(ColorLayer::create(eng, {0, 0, 200, 255}), -1);
+    auto* plain = root->addChild(ParticleSystem::create(eng, def));
     plain->setPosition(200, 200);
     def.additive = true;
-    auto* added = root->addChild(ParticleSystem::create(def));
+    auto* added = root->addChild(ParticleSystem::create(eng, def));
     added->setPosition(600, 200);
     plain->update(0.1f);
     added->update(0.1f);
@@ -597,8 +597,8 @@ TEST_F(RenderTest, ParticlesDrawAtTheSystemAndAddWhenAdditive) {
 
 TEST_F(RenderTest, ShotsAreWrittenAsPngAndBadPathsReported) {
     writePicture("box.png", 40, 40, green);
-    auto root = Layer::create();
-    root->addChild(Sprite::create("box.png"))->setPosition(100, 100);
+    auto root = Layer::create(eng);
+    root->addChild(Sprite::create(eng, "box.png"))->setPosition(100, 100);
     renderer->drawTree(*root);
     std::string error;
     ASSERT_TRUE(renderer->savePNG(dir / "shot.png", &error)) << error;
@@ -643,8 +643,8 @@ TEST_F(RenderTest, WindowRendererDrawsStretchedAndReadsBack) {
         EXPECT_EQ(onWindow->outputWidth(), 512);
         EXPECT_EQ(onWindow->outputHeight(), 384);
         writePicture("box.png", 100, 100, red);
-        auto root = Layer::create();
-        root->addChild(Sprite::create("box.png"))->setPosition(100, 668);  // 50..150, 618..718
+        auto root = Layer::create(eng);
+        root->addChild(Sprite::create(eng, "box.png"))->setPosition(100, 668);  // 50..150, 618..718
         onWindow->drawTree(*root);
         // Half the design size: the box lands at 25..75 across, 25..75 down.
         EXPECT_TRUE(near(onWindow->readPixel(50, 50), red));
@@ -676,16 +676,16 @@ TEST_F(RenderTest, DegenerateTransformsDoNotBreakDrawing) {
                  {1, {nan, 300}}, {nan, {512, 384}},   {1, {1e30f, -1e30f}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.position.x);
-        auto root = Layer::create();
-        root->addChild(Sprite::create("box.png"))->setScale(c.scale);
+        auto root = Layer::create(eng);
+        root->addChild(Sprite::create(eng, "box.png"))->setScale(c.scale);
         root->children().back()->setPosition(c.position);
-        auto* clip = root->addChild(ClippingNode::create());
-        auto circle = DrawNode::create();
+        auto* clip = root->addChild(ClippingNode::create(eng));
+        auto circle = DrawNode::create(eng);
         circle->drawSolidCircle({0, 0}, 90, 0, 64, {1, 1, 1, 1});
         clip->setStencil(std::move(circle))->setScale(c.scale);
         clip->stencil()->setPosition(c.position);
-        clip->addChild(Sprite::create("scene.png"))->setPosition(512, 384);
-        auto* timer = root->addChild(ProgressTimer::create("box.png"));
+        clip->addChild(Sprite::create(eng, "scene.png"))->setPosition(512, 384);
+        auto* timer = root->addChild(ProgressTimer::create(eng, "box.png"));
         timer->setScale(c.scale);
         timer->setPosition(c.position);
         timer->setPercentage(60);

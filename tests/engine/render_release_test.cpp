@@ -11,10 +11,10 @@ using namespace engine;
 
 namespace {
 
-std::unique_ptr<Screen> screenShowing(const std::vector<std::string>& pictures) {
-    auto screen = Screen::create();
+std::unique_ptr<Screen> screenShowing(Engine& eng, const std::vector<std::string>& pictures) {
+    auto screen = Screen::create(eng);
     for (const auto& p : pictures)
-        screen->addChild(Sprite::create(p))->setPosition(100, 100);
+        screen->addChild(Sprite::create(eng, p))->setPosition(100, 100);
     return screen;
 }
 
@@ -27,13 +27,13 @@ TEST_F(RenderTest, ALeftScreensPicturesGoOnceTheNextRunsAndSharedOnesStay) {
     auto held = [&] { return sdl.picturesHeld(); };
     auto& screens = eng.screens();
 
-    screens.runFirst(screenShowing({"left.png", "shared.png"}));
+    screens.runFirst(screenShowing(eng, {"left.png", "shared.png"}));
     eng.step(0);
     renderer->drawFrame(screens);
     EXPECT_EQ(held(), (std::vector<std::string>{"left.png", "shared.png"}));
 
     // Under the fade both screens are drawn and both keep their pictures.
-    screens.replaceWithFade(screenShowing({"shared.png", "next.png"}), 0.5f);
+    screens.replaceWithFade(screenShowing(eng, {"shared.png", "next.png"}), 0.5f);
     for (int i = 0; i < 20; ++i) {
         eng.step(1.0f / 60);
         renderer->drawFrame(screens);
@@ -49,7 +49,7 @@ TEST_F(RenderTest, ALeftScreensPicturesGoOnceTheNextRunsAndSharedOnesStay) {
     EXPECT_EQ(held(), (std::vector<std::string>{"next.png", "shared.png"}));
 
     // A screen pushed over another: the one underneath keeps its pictures for when it returns.
-    screens.push(screenShowing({"under.png"}));
+    screens.push(screenShowing(eng, {"under.png"}));
     eng.step(1.0f / 60);
     renderer->drawFrame(screens);
     EXPECT_EQ(held(), (std::vector<std::string>{"next.png", "shared.png", "under.png"}));

@@ -125,7 +125,7 @@ TEST_F(SchedulerTest, UnschedulingInsideACallbackIsSafe) {
 
 TEST_F(SchedulerTest, PausingANodeLeavesItsChildrenRunning) {
     Node* parent = addNode();
-    Node* child = parent->addChild(std::make_unique<Node>());
+    Node* child = parent->addChild(std::make_unique<Node>(eng));
     int parentFired = 0, childFired = 0;
     parent->schedule([&](float) { ++parentFired; }, 0.1f, "t");
     child->schedule([&](float) { ++childFired; }, 0.1f, "t");
@@ -144,7 +144,7 @@ TEST_F(SchedulerTest, PausingANodeLeavesItsChildrenRunning) {
 }
 
 TEST_F(SchedulerTest, TimersCountOnlyWhileTheOwnerRuns) {
-    auto loose = std::make_unique<Node>();
+    auto loose = std::make_unique<Node>(eng);
     int fired = 0;
     loose->schedule([&](float) { ++fired; }, 0.1f, "t");
     frames(30);
@@ -155,7 +155,7 @@ TEST_F(SchedulerTest, TimersCountOnlyWhileTheOwnerRuns) {
 
 TEST_F(SchedulerTest, CallbacksDieWithTheirNode) {
     Node* parent = addNode();
-    Node* child = parent->addChild(std::make_unique<Node>());
+    Node* child = parent->addChild(std::make_unique<Node>(eng));
     int fired = 0;
     child->schedule([&](float) { ++fired; }, kFrame, "t");
     child->scheduleUpdate();
@@ -166,7 +166,7 @@ TEST_F(SchedulerTest, CallbacksDieWithTheirNode) {
 
 class Recorder : public Node {
   public:
-    Recorder(std::vector<int>* log, int id) : log_(log), id_(id) {}
+    Recorder(Engine& engine, std::vector<int>* log, int id) : Node(engine), log_(log), id_(id) {}
     void update(float) override { log_->push_back(id_); }
 
   private:
@@ -178,7 +178,7 @@ TEST_F(SchedulerTest, PerFrameUpdatesRunByPriorityThenInOrderScheduled) {
     std::vector<int> log;
     const int priorities[] = {5, -1, 5, 0};
     for (int i = 0; i < 4; ++i)
-        screen->addChild(std::make_unique<Recorder>(&log, i))->scheduleUpdate(priorities[i]);
+        screen->addChild(std::make_unique<Recorder>(eng, &log, i))->scheduleUpdate(priorities[i]);
     frame();
     EXPECT_EQ(log, (std::vector<int>{1, 3, 0, 2}));
 }

@@ -15,8 +15,8 @@ namespace {
 // A screen whose destruction is seen, with a key listener counting releases.
 class Probe : public Screen {
   public:
-    explicit Probe(bool* destroyed, int* keys = nullptr) : destroyed_(destroyed) {
-        Engine::get().input().addKeyListener(this, {[keys](KeyCode) {
+    Probe(Engine& engine, bool* destroyed, int* keys = nullptr) : Screen(engine), destroyed_(destroyed) {
+        engine.input().addKeyListener(this, {[keys](KeyCode) {
                                                  if (keys) ++*keys;
                                              }});
     }
@@ -33,13 +33,13 @@ class ScreensTest : public CoreTest {
 
 TEST_F(ScreensTest, ReplaceAskedInsideAHandlerWaitsForTheNextFrame) {
     bool firstGone = false, secondGone = false;
-    screens().replace(std::make_unique<Probe>(&firstGone));
+    screens().replace(std::make_unique<Probe>(eng, &firstGone));
     frame();
     Screen* first = screens().top();
     bool handlerRan = false;
     first->scheduleOnce(
         [&](float) {
-            screens().replace(std::make_unique<Probe>(&secondGone));
+            screens().replace(std::make_unique<Probe>(eng, &secondGone));
             // The screen whose handler this is lives on to the end of the handler and frame.
             handlerRan = first->isRunning();
         },
@@ -53,17 +53,17 @@ TEST_F(ScreensTest, ReplaceAskedInsideAHandlerWaitsForTheNextFrame) {
     EXPECT_NE(screens().top(), first);
     EXPECT_TRUE(screens().top()->isRunning());
     EXPECT_FALSE(secondGone);
-    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    screens().replace(Screen::create(eng));  // the probe goes while its flag still exists
     frame();
 }
 
 TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
     bool oldGone = false, newGone = false;
     int oldKeys = 0, newKeys = 0;
-    screens().replace(std::make_unique<Probe>(&oldGone, &oldKeys));
+    screens().replace(std::make_unique<Probe>(eng, &oldGone, &oldKeys));
     frame();
     Screen* old = screens().top();
-    auto incoming = std::make_unique<Probe>(&newGone, &newKeys);
+    auto incoming = std::make_unique<Probe>(eng, &newGone, &newKeys);
     Screen* next = incoming.get();
     int newTicks = 0;
     next->schedule([&](float) { ++newTicks; }, kFrame, "tick");
@@ -99,23 +99,23 @@ TEST_F(ScreensTest, FadeDarkensTheOldScreenThenShowsTheNewOneWithInputBlocked) {
     eng.input().keyRelease(KeyCode::Back);
     EXPECT_EQ(newKeys, 1);
     EXPECT_EQ(oldKeys, 0);
-    screens().replace(Screen::create());  // the probe goes while its flags still exist
+    screens().replace(Screen::create(eng));  // the probe goes while its flags still exist
     frame();
 }
 
 TEST_F(ScreensTest, TheLeavingScreenKeepsItsActionsAndCallbacksUntilTheFadeEnds) {
     bool oldGone = false;
-    screens().replace(std::make_unique<Probe>(&oldGone));
+    screens().replace(std::make_unique<Probe>(eng, &oldGone));
     frame();
     Screen* old = screens().top();
-    Node* button = old->addChild(std::make_unique<Node>());
+    Node* button = old->addChild(std::make_unique<Node>(eng));
     button->runAction(sequence(scaleTo(0.2f, 2.0f), scaleTo(0.2f, 1.0f)));
     int ticks = 0;
     old->schedule([&](float) { ++ticks; }, 0.1f, "tick");
     bool lateRan = false;
     old->scheduleOnce([&](float) { lateRan = old->isRunning(); }, 0.45f, "late");
 
-    screens().replaceWithFade(Screen::create(), 0.5f);
+    screens().replaceWithFade(Screen::create(eng), 0.5f);
     frame();  // the fade begins
     frames(5);
     EXPECT_GT(button->scaleX(), 1.2f) << "the press feedback grows under the fade";
@@ -138,15 +138,15 @@ struct LeavingRequest {
 
 TEST_F(ScreensTest, AScreenChangeAskedByTheLeavingScreenIsDropped) {
     const LeavingRequest table[] = {
-        {"replace", [](ScreenStack& s) { s.replace(Screen::create()); }},
-        {"fade", [](ScreenStack& s) { s.replaceWithFade(Screen::create(), 1.0f); }},
-        {"push", [](ScreenStack& s) { s.push(Screen::create()); }},
+        {"replace", [this](ScreenStack& s) { s.replace(Screen::create(eng)); }},
+        {"fade", [this](ScreenStack& s) { s.replaceWithFade(Screen::create(eng), 1.0f); }},
+        {"push", [this](ScreenStack& s) { s.push(Screen::create(eng)); }},
         {"pop", [](ScreenStack& s) { s.pop(); }},
     };
     for (const auto& r : table) {
         for (bool fromAction : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (fromAction ? " from an action" : " from a timer"));
-            screens().replace(Screen::create());
+            screens().replace(Screen::create(eng));
             frame();
             Screen* old = screens().top();
             bool asked = false;
@@ -158,7 +158,7 @@ TEST_F(ScreensTest, AScreenChangeAskedByTheLeavingScreenIsDropped) {
                 old->runAction(sequence(delay(0.2f), callFunc(ask)));
             else
                 old->scheduleOnce([&](float) { ask(); }, 0.2f, "ask");
-            auto incoming = Screen::create();
+            auto incoming = Screen::create(eng);
             Screen* next = incoming.get();
             screens().replaceWithFade(std::move(incoming), 0.5f);
             frames(20);
@@ -173,24 +173,24 @@ TEST_F(ScreensTest, AScreenChangeAskedByTheLeavingScreenIsDropped) {
 }
 
 TEST_F(ScreensTest, TheIncomingScreenMayStillChangeScreenDuringTheFade) {
-    screens().replace(Screen::create());
+    screens().replace(Screen::create(eng));
     frame();
-    auto incoming = Screen::create();
+    auto incoming = Screen::create(eng);
     Screen* next = incoming.get();
     bool gone = false;
-    next->scheduleOnce([&](float) { screens().replace(std::make_unique<Probe>(&gone)); }, 0.1f,
+    next->scheduleOnce([&](float) { screens().replace(std::make_unique<Probe>(eng, &gone)); }, 0.1f,
                        "go");
     screens().replaceWithFade(std::move(incoming), 1.0f);
     frames(10);
     EXPECT_FALSE(screens().inTransition());
     EXPECT_NE(screens().top(), next);
-    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    screens().replace(Screen::create(eng));  // the probe goes while its flag still exists
     frame();
     EXPECT_TRUE(gone);
 }
 
 TEST_F(ScreensTest, ATouchBegunDuringAFadeIsIgnoredUntilItEnds) {
-    screens().replaceWithFade(Screen::create(), 0.2f);
+    screens().replaceWithFade(Screen::create(eng), 0.2f);
     frame();
     int began = 0, ended = 0;
     TouchListener l;
@@ -212,10 +212,10 @@ TEST_F(ScreensTest, ATouchBegunDuringAFadeIsIgnoredUntilItEnds) {
 
 TEST_F(ScreensTest, PushSuspendsAndPopResumes) {
     bool aGone = false, bGone = false;
-    screens().replace(std::make_unique<Probe>(&aGone));
+    screens().replace(std::make_unique<Probe>(eng, &aGone));
     frame();
     Screen* a = screens().top();
-    screens().push(std::make_unique<Probe>(&bGone));
+    screens().push(std::make_unique<Probe>(eng, &bGone));
     frame();
     Screen* b = screens().top();
     EXPECT_EQ(screens().stack(), (std::vector<Screen*>{a, b}));
@@ -230,7 +230,7 @@ TEST_F(ScreensTest, PushSuspendsAndPopResumes) {
     frame();
     EXPECT_FALSE(aGone);
     EXPECT_EQ(screens().top(), a);
-    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    screens().replace(Screen::create(eng));  // the probe goes while its flag still exists
     frame();
 }
 
@@ -242,44 +242,44 @@ struct ReplaceCase {
 TEST_F(ScreensTest, ReplacingWhilePushedReleasesTheWholeStack) {
     for (auto c : {ReplaceCase{"plain", false}, ReplaceCase{"fade", true}}) {
         bool aGone = false, bGone = false, cGone = false;
-        screens().replace(std::make_unique<Probe>(&aGone));
-        screens().push(std::make_unique<Probe>(&bGone));
+        screens().replace(std::make_unique<Probe>(eng, &aGone));
+        screens().push(std::make_unique<Probe>(eng, &bGone));
         frame();
         if (c.fade)
-            screens().replaceWithFade(std::make_unique<Probe>(&cGone), 0.5f);
+            screens().replaceWithFade(std::make_unique<Probe>(eng, &cGone), 0.5f);
         else
-            screens().replace(std::make_unique<Probe>(&cGone));
+            screens().replace(std::make_unique<Probe>(eng, &cGone));
         frames(31);
         EXPECT_TRUE(aGone) << c.name;
         EXPECT_TRUE(bGone) << c.name;
         EXPECT_FALSE(cGone) << c.name;
         EXPECT_EQ(screens().stack().size(), 1u) << c.name;
         EXPECT_FALSE(screens().inTransition()) << c.name;
-        screens().replace(Screen::create());  // C goes while its flag still exists
+        screens().replace(Screen::create(eng));  // C goes while its flag still exists
         frame();
     }
 }
 
 TEST_F(ScreensTest, ARequestDuringAFadeFinishesTheFadeFirst) {
     bool aGone = false, bGone = false, cGone = false;
-    screens().replace(std::make_unique<Probe>(&aGone));
+    screens().replace(std::make_unique<Probe>(eng, &aGone));
     frame();
-    screens().replaceWithFade(std::make_unique<Probe>(&bGone), 1.0f);
+    screens().replaceWithFade(std::make_unique<Probe>(eng, &bGone), 1.0f);
     frames(10);
-    screens().replace(std::make_unique<Probe>(&cGone));
+    screens().replace(std::make_unique<Probe>(eng, &cGone));
     frame();
     EXPECT_TRUE(aGone);
     EXPECT_TRUE(bGone);
     EXPECT_FALSE(cGone);
     EXPECT_FALSE(screens().inTransition());
     EXPECT_FALSE(eng.input().isBlocked());
-    screens().replace(Screen::create());  // the probe goes while its flag still exists
+    screens().replace(Screen::create(eng));  // the probe goes while its flag still exists
     frame();
 }
 
 TEST_F(ScreensTest, ScreenChangesApplyEvenWhileTheLoopIsPaused) {
     eng.pauseLoop();
-    auto s = Screen::create();
+    auto s = Screen::create(eng);
     Screen* raw = s.get();
     screens().replace(std::move(s));
     frame();

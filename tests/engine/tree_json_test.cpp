@@ -10,14 +10,14 @@ namespace {
 class InspectTest : public CoreTest {};
 
 TEST_F(InspectTest, TreeJsonListsNodesInDrawingOrderWithWorldBoxes) {
-    auto root = std::make_unique<Node>();
+    auto root = std::make_unique<Node>(eng);
     root->setContentSize({100, 50});
     root->setPosition(100, 100);
     root->setName("panel");
-    auto* label = root->addChild(Label::create("Say \"hi\"", "f", 10), 2, "title");
+    auto* label = root->addChild(Label::create(eng, "Say \"hi\"", "f", 10), 2, "title");
     label->setPosition(0, 0);
     label->setOpacity(254);
-    auto* sprite = root->addChild(Sprite::create(), 1, "icon");
+    auto* sprite = root->addChild(Sprite::create(eng), 1, "icon");
     sprite->setContentSize({3, 3});
     sprite->setPosition(1.0f / 3, 0.5f);
     sprite->setScale(2);

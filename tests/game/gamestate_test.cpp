@@ -161,8 +161,8 @@ class ConventionsActions : public GameTest {
   protected:
     engine::Sprite* node = nullptr;
     void start(engine::ActionPtr action, float restX, float restY) {
-        auto screen = engine::Screen::create();
-        node = screen->addChild(engine::Sprite::create("More_Btn.png"));
+        auto screen = engine::Screen::create(eng());
+        node = screen->addChild(engine::Sprite::create(eng(), "More_Btn.png"));
         node->setScale(restX, restY);
         node->runAction(std::move(action));
         run(std::move(screen));  // one frame: the action has begun

@@ -258,9 +258,9 @@ TEST_F(MessagesTest, SkipWithSoundOffIsSilent) {
 TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
     // A layer is an overlay by what it is, not by how high it lies.
     Start_Msg = 1;
-    auto screen = engine::Screen::create();
-    auto* beneath = screen->addChild(engine::Layer::create(), 0, "beneath");
-    beneath->addChild(engine::Layer::create(), 200, "plain");
+    auto screen = engine::Screen::create(eng());
+    auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
+    beneath->addChild(engine::Layer::create(eng()), 200, "plain");
     beneath->addChild(Messagescreen::create(), 5, "message");
     run(std::move(screen));
     const std::string state = desktop::stateJson(eng());
@@ -270,8 +270,8 @@ TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
 TEST_F(MessagesTest, OverlaySwallowsEveryTouchAndOnlySkipReacts) {
     // The overlay laid over another layer that would claim any touch.
     Start_Msg = 1;
-    auto screen = engine::Screen::create();
-    auto* beneath = screen->addChild(engine::Layer::create(), 0, "beneath");
+    auto screen = engine::Screen::create(eng());
+    auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
     int reached = 0;
     conventions::listenForTouches(beneath, false, [&](engine::Touch&) { ++reached; });
     auto* overlay = beneath->addChild(Messagescreen::create(), 100, "overlay");

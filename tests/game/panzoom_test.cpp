@@ -22,8 +22,8 @@ class PanZoomTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        auto screen = engine::Screen::create();
-        auto holder = engine::Layer::create();
+        auto screen = engine::Screen::create(eng());
+        auto holder = engine::Layer::create(eng());
         auto layer = PanZoomLayer::create();
         ASSERT_NE(layer, nullptr);
         pz = holder->addChild(std::move(layer), 0, "pzLayer");
@@ -365,7 +365,7 @@ TEST_F(PanZoomTest, LeavingTheStageForgetsTouchesAndComingBackListensOnce) {
     down(0, 300, 300);
     down(1, 400, 300);
     ASSERT_EQ(pz->touches.size(), 2u);
-    eng().screens().push(engine::Screen::create());
+    eng().screens().push(engine::Screen::create(eng()));
     frame();
     EXPECT_TRUE(pz->touches.empty());
     eng().screens().pop();
