@@ -1,8 +1,8 @@
 #include "game/app/Conventions.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/engine.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 
 namespace conventions {

@@ -1,7 +1,7 @@
 #include "game/app/GameApplication.h"
-#include "game/app/RunningEngine.h"
 
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/screens/New_Loading.h"
 
 void GameApplication::initRenderConfig(engine::RenderConfig& config) {

@@ -1,10 +1,10 @@
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "game/app/RunningEngine.h"
 
 int32_t isCaseNo = 1;
 int32_t isLevelNo = 1;

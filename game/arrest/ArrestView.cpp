@@ -1,11 +1,11 @@
 #include "game/arrest/ArrestView.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/arrest/ArrestCases.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/Messagescreen.h"

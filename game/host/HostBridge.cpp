@@ -1,13 +1,13 @@
 #include "game/host/HostBridge.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/engine.h"
+#include "game/app/RunningEngine.h"
 
 namespace HostBridge {
 
 namespace {
 void call(const host_methods::HostMethod& m, std::vector<std::string> args = {}) {
-    if (!engine::Engine::exists()) return;
+    if (!hasRunningEngine()) return;
     runningEngine().host().callStatic(m.classPath, m.name, m.signature, args);
 }
 }  // namespace

@@ -1,5 +1,4 @@
 #include "game/panzoom/PanZoomLayer.h"
-#include "game/app/RunningEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ void PanZoomLayer::onExit() {
     unscheduleUpdate();
     unscheduleAllCallbacks();
     // The listener is registered again when the layer enters the stage the next time.
-    if (touchListener_ != 0 && engine::Engine::exists()) {
-        runningEngine().input().removeListener(touchListener_);
+    if (touchListener_ != 0) {
+        engine().input().removeListener(touchListener_);
         touchListener_ = 0;
     }
     touches.clear();

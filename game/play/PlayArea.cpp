@@ -1,5 +1,4 @@
 #include "game/play/PlayArea.h"
-#include "game/app/RunningEngine.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "engine/particles.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/arrest/ArrestView.h"
 #include "game/play/LevelContent.h"
 #include "game/puzzle/PuzzleView.h"

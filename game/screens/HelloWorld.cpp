@@ -1,9 +1,9 @@
 #include "game/screens/HelloWorld.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
 

@@ -1,5 +1,4 @@
 #include "game/screens/LevelScreen.h"
-#include "game/app/RunningEngine.h"
 
 #include <cstdio>
 
@@ -7,6 +6,7 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
 #include "game/screens/New_Loading.h"

@@ -1,5 +1,4 @@
 #include "game/screens/MapView.h"
-#include "game/app/RunningEngine.h"
 
 #include <utility>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/panzoom/PanZoomLayer.h"
 #include "game/screens/HelloWorld.h"
 #include "game/screens/Messagescreen.h"

@@ -1,10 +1,10 @@
 #include "game/screens/Messagescreen.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
 #include "game/tables/MessageLines.h"

@@ -1,10 +1,10 @@
 #include "game/screens/New_Loading.h"
-#include "game/app/RunningEngine.h"
 
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
 #include "game/play/PlayArea.h"
 #include "game/screens/HelloWorld.h"
 

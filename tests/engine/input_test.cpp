@@ -60,7 +60,8 @@ TEST_F(InputTest, OneByOneListenersAreVisitedTopmostFirstAndSwallowingStops) {
 
 TEST_F(InputTest, OverlaysAndChildrenComeBeforeWhatTheyCover) {
     Node* page = addNode();
-    Node* deepButton = page->addChild(std::make_unique<Node>(eng))->addChild(std::make_unique<Node>(eng));
+    Node* deepButton =
+        page->addChild(std::make_unique<Node>(eng))->addChild(std::make_unique<Node>(eng));
     Node* overlay = addNode(10);
     Node* overlayChild = overlay->addChild(std::make_unique<Node>(eng));
     claimer(page, "page", false);

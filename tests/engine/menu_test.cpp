@@ -14,8 +14,8 @@ class MenuTest : public CoreTest {
         auto m = Menu::create(eng);
         m->setPosition(100, 100);
         menu = screen->addChild(std::move(m));
-        button = menu->addChild(MenuButton::create(eng, 
-            "none.png", "none_on.png", [this](MenuButton* b) { pressed.push_back(b); }));
+        button = menu->addChild(MenuButton::create(
+            eng, "none.png", "none_on.png", [this](MenuButton* b) { pressed.push_back(b); }));
         button->setPosition(50, 0);  // covers 118..182 x 68..132 on screen
     }
     void touch(Vec2 down, Vec2 up) {

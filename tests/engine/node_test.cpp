@@ -162,7 +162,8 @@ TEST_F(NodeTest, LabelMeasuresByCharactersAndCountsRevisions) {
     l->setColor(colors::yellow);
     EXPECT_GT(l->revision(), r);
 
-    Label::setMeasurer([](Assets&, const std::string&, const std::string&, float) { return Size(7, 3); });
+    Label::setMeasurer(
+        [](Assets&, const std::string&, const std::string&, float) { return Size(7, 3); });
     EXPECT_EQ(Label::create(eng, "x", "f", 10)->contentSize(), Size(7, 3));
     Label::setMeasurer(nullptr);
     EXPECT_FLOAT_EQ(Label::create(eng, "x", "f", 10)->contentSize().width, 5.5f);

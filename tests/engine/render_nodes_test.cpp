@@ -545,7 +545,8 @@ TEST_F(RenderTest, MenuButtonShowsItsSelectedPictureWhileSelected) {
     writePicture("n.png", 60, 60, red);
     writePicture("s.png", 60, 60, green);
     auto root = Layer::create(eng);
-    auto* menu = root->addChild(Menu::create(eng, MenuButton::create(eng, "n.png", "s.png", nullptr)));
+    auto* menu =
+        root->addChild(Menu::create(eng, MenuButton::create(eng, "n.png", "s.png", nullptr)));
     menu->setPosition(200, 200);
     renderer->drawTree(*root);
     EXPECT_TRUE(near(at(200, 200), red));

@@ -15,10 +15,11 @@ namespace {
 // A screen whose destruction is seen, with a key listener counting releases.
 class Probe : public Screen {
   public:
-    Probe(Engine& engine, bool* destroyed, int* keys = nullptr) : Screen(engine), destroyed_(destroyed) {
+    Probe(Engine& engine, bool* destroyed, int* keys = nullptr)
+        : Screen(engine), destroyed_(destroyed) {
         engine.input().addKeyListener(this, {[keys](KeyCode) {
-                                                 if (keys) ++*keys;
-                                             }});
+                                          if (keys) ++*keys;
+                                      }});
     }
     ~Probe() override { *destroyed_ = true; }
 
