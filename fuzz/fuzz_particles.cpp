@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (def->maxParticles > engine::ParticleLimits::kMostParticles) std::abort();
-    engine::ParticleSystem system(*def);
+    engine::ParticleSystem system(*d.engine, *def);
     system.setPosition({512, 384});
     // Any scale: the renderer keeps every particle within a few screens.
     system.setScale(size % 2 ? 1.0f : 30.0f);
