@@ -105,24 +105,6 @@ bool pacedByDisplay(SDL_Window* window, SDL_Renderer* renderer) {
     return mode.refresh_rate >= 50 && mode.refresh_rate <= 61;
 }
 
-// Events after which the window must be drawn again whether or not the game changed: the
-// system lost or stretched what the window showed.
-bool needsRedraw(const SDL_Event& e) {
-    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
-    if (e.type != SDL_WINDOWEVENT) return false;
-    switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-            return true;
-        default:
-            return false;
-    }
-}
-
 struct SdlSession {
     ~SdlSession() { SDL_Quit(); }
 };
@@ -238,7 +220,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         bool firstShown = false;
 
         auto handle = [&](const SDL_Event& e) {
-            if (needsRedraw(e)) redraw.invalidate();
+            if (engine::sdl::losesDrawing(e)) redraw.invalidate();
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
             switch (events.handle(e, w, h)) {

@@ -192,24 +192,8 @@ bool WebGame::neededPicturesMissing() const {
            top->children().front()->kind() == "New_Loading";
 }
 
-// Events after which the canvas must be drawn again whether or not the game changed: it was
-// resized, shown again, or WebGL lost what it held.
-bool losesDrawing(const SDL_Event& e) {
-    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
-    if (e.type != SDL_WINDOWEVENT) return false;
-    switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void WebGame::handle(const SDL_Event& e) {
-    if (losesDrawing(e)) redraw_.invalidate();
+    if (engine::sdl::losesDrawing(e)) redraw_.invalidate();
     // The browser's focus moves with every click outside the canvas: only a hidden page is away.
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                       e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))

@@ -42,4 +42,8 @@ class EventMapper {
     int nextFingerTouch_ = 1;  // touch 0 is the mouse
 };
 
+// Whether after this event the output must be drawn again whatever the game did: the system
+// lost, showed again or stretched what the window or canvas held.
+bool losesDrawing(const SDL_Event& e);
+
 }  // namespace engine::sdl
