@@ -236,7 +236,14 @@ log "site ready in $site"
 if [ -n "$test" ]; then
   log "playing the site in headless Chromium"
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-  node "$root/tests/web/play_test.mjs" "$site" "$native/casefile" ${shots:+"$shots"}
+  # Every *_test.mjs in tests/web is one browser test program; all of them run, and the first
+  # failure fails the whole run once the others have had their turn.
+  status=0
+  for t in "$root"/tests/web/*_test.mjs; do
+    log "$(basename "$t")"
+    node "$t" "$site" "$native/casefile" ${shots:+"$shots"} || status=1
+  done
+  [ "$status" -eq 0 ] || exit 1
 fi
 
 if [ -n "$serve" ]; then
