@@ -1,8 +1,8 @@
+// The level screen's set-up: the scene, the HUD and each level's content.
 #include "game/play/PlayArea.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
 
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -11,24 +11,20 @@
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
 #include "game/app/RunningEngine.h"
-#include "game/arrest/ArrestView.h"
 #include "game/play/LevelContent.h"
-#include "game/puzzle/PuzzleView.h"
-#include "game/screens/HelloWorld.h"
-#include "game/screens/LevelScreen.h"
-#include "game/screens/MapView.h"
+#include "game/play/PlayAreaShared.h"
 
 using engine::Label;
 using engine::Menu;
 using engine::MenuButton;
-using engine::Node;
 using engine::ParticleSystem;
 using engine::Sprite;
 using engine::Vec2;
+using play_area::format;
+using play_area::kHintInterval;
 
-namespace {
+namespace play_area {
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
     char buffer[128];
     va_list args;
@@ -38,6 +34,10 @@ std::string format(const char* fmt, ...) {
     return buffer;
 }
 
+}  // namespace play_area
+
+namespace {
+
 using conventions::indexed;
 
 std::string objectPicture(int i) {
@@ -46,33 +46,14 @@ std::string objectPicture(int i) {
 
 // Where nodes wait before the level content places them.
 constexpr Vec2 kOutside{1500, 1500};
-// Where the pause panel is parked when play resumes.
-constexpr Vec2 kParked{11512, 11384};
-// Where found level-2 objects and their lens copies go.
-constexpr Vec2 kFoundObjectAway{100000000, 100000000};
-constexpr Vec2 kFoundCopyAway{10000000, 10000000};
-
-// One more for a progress counter; a stored value already at the largest integer stays there.
-int32_t oneMore(int32_t value, const std::string& key) {
-    if (value < std::numeric_limits<int32_t>::max()) return value + 1;
-    engine::logWarning("level screen: the stored " + key + " is already " + std::to_string(value) +
-                       ", the largest value it can hold; it stays there");
-    return value;
-}
 
 constexpr float kClockInterval = 1.0f;
-constexpr float kHintInterval = 0.1f;
-constexpr float kHintStep = 0.5f;
-constexpr float kFull = 100.0f;
 
 }  // namespace
 
 std::unique_ptr<engine::Screen> PlayArea::createScene() {
     return conventions::sceneOf<PlayArea>();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Build
 
 bool PlayArea::init() {
     conventions::startBackgroundMusic();
@@ -307,485 +288,4 @@ void PlayArea::placeObjects() {
 void PlayArea::hideIcons(int from) {
     for (int i = from; i < 10; ++i)
         objectIcons[i]->runAction(engine::fadeOut(0));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Finding objects
-
-bool PlayArea::hits(const Node* node, Vec2 p) const {
-    return node && node->boundingBox().containsPoint(p);
-}
-
-void PlayArea::onTouchBegan(engine::Touch& touch) {
-    if (hits(moreButton, touch.location)) conventions::moreAction();
-
-    switch (isLevelNo) {
-        case 1:
-            level1Touch(touch);
-            break;
-        case 2:
-            level2Touch(touch);
-            break;
-        case 3:
-            level3Touch(touch);
-            break;
-    }
-
-    if (foundCount == 10 && !isScheduled("is_LevelComplite"))
-        scheduleOnce([this](float dt) { is_LevelComplite(dt); }, 1.0f, "is_LevelComplite");
-}
-
-void PlayArea::level1Touch(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-
-    int first = -1;
-    for (int i = 0; i < 5 && first < 0; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 0)
-            first = i;
-
-    if (first >= 0 && first < 4) {
-        const int i = first;
-        conventions::playEffect("Correct_Object.mp3");
-        objects[i]->setOpacity(kFound);
-        flyAway(i);
-        Show_isScore(touch);
-        burst(p);
-        objectFlags[i] = 1;
-        foundFlags[i] = 1;
-        ++foundCount;
-        if (objectFlags[0] == 1 && objectFlags[1] == 1 && objectFlags[2] == 1 &&
-            objectFlags[3] == 1) {
-            objectFlags[4] = 0;
-            objectIcons[4]->runAction(engine::fadeIn(1.0f));
-        }
-    } else if (first == 4) {
-        conventions::playEffect("Correct_Object.mp3");
-        objects[4]->setOpacity(kFound);
-        objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
-                                            engine::moveTo(0.1f, objectIcons[4]->position())));
-        Show_isScore(touch);
-        crossOff(4, 0.1f);
-        objectFlags[4] = 1;
-        foundFlags[4] = 1;
-        ++foundCount;
-        casePanel->setPicture("Case_Panel1.png");
-        for (int i = 5; i < 10; ++i) {
-            objectFlags[i] = 0;
-            objectIcons[i]->runAction(engine::fadeIn(1.0f));
-        }
-        conventions::pushScreen(PuzzleView::createScene());
-    }
-
-    for (int i = 5; i < 10; ++i) {
-        if (!hits(objects[i], p) || objects[i]->opacity() != kFindable || objectFlags[i] != 0)
-            continue;
-        conventions::playEffect("Correct_Object.mp3");
-        objectFlags[i] = 1;
-        foundFlags[i] = 1;
-        ++foundCount;
-        objects[i]->setOpacity(kFound);
-        Show_isScore(touch);
-        flyAway(i);
-        burst(p);
-    }
-}
-
-void PlayArea::level2Touch(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-    if (hits(magnifier, p)) isDragging = true;
-
-    auto find = [&](int i) {
-        conventions::playEffect("Correct_Object.mp3");
-        objectFlags[i] = 1;
-        if (i < 5) objectFlags[i + 5] = 1;
-        objects[i]->setPosition(kFoundObjectAway);
-        lensCopies[i]->setPosition(kFoundCopyAway);
-        crossOff(i, 0.5f);
-        if (i < 5) objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
-        Show_isScore(touch);
-        burst(p);
-        foundFlags[i] = 1;
-        ++foundCount;
-    };
-    for (int i = 0; i < 5; ++i)
-        if (hits(objects[i], p) && objectFlags[i] == 0) find(i);
-    for (int i = 5; i < 10; ++i)
-        if (hits(objects[i], p) && objectFlags[i] == 1) find(i);
-}
-
-void PlayArea::level3Touch(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-    auto find = [&](int i) {
-        conventions::playEffect("Correct_Object.mp3");
-        objectFlags[i] = 1;
-        if (i < 5) objectFlags[i + 5] = 1;
-        objects[i]->setOpacity(kFound);
-        ++foundCount;
-        foundFlags[i] = 1;
-        Show_isScore(touch);
-        burst(p);
-        flyAway(i);
-        if (i < 5) objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
-    };
-    for (int i = 0; i < 5; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 0)
-            find(i);
-    for (int i = 5; i < 10; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 1)
-            find(i);
-}
-
-void PlayArea::flyAway(int i) {
-    objects[i]->runAction(engine::spawn(engine::scaleTo(2.0f, 0.0f),
-                                        engine::moveTo(1.0f, objectIcons[i]->position())));
-    crossOff(i, 0.5f);
-}
-
-void PlayArea::crossOff(int i, float duration) {
-    // An icon still fading in when its object is found must not come back once crossed off.
-    objectIcons[i]->stopAllActions();
-    objectIcons[i]->runAction(engine::fadeOut(duration));
-}
-
-void PlayArea::burst(Vec2 at) {
-    auto system = ParticleSystem::create(runningEngine(), "Object_Find.plist");
-    system->setPosition(at);
-    addChild(std::move(system), 20);
-}
-
-void PlayArea::Show_isScore(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-    plusLabel = addChild(Label::create(runningEngine(), "+10", "fonts/Marker Felt.ttf", 35), 15,
-                         "plusLabel");
-    plusLabel->setPosition(p);
-    plusLabel->setColor(engine::colors::yellow);
-    plusLabel->runAction(
-        engine::sequence(engine::moveTo(0.5f, {p.x, p.y + 50 * scaleFactorY}), engine::fadeOut(0)));
-    score += 10;
-    scoreLabel->setText(format("%02d/100", score));
-}
-
-void PlayArea::onTouchMoved(engine::Touch& touch) {
-    if (!isDragging || !lensClip || !magnifier || !lensStencil) return;
-    const Vec2 p = touch.location;
-    lensPoint = lensClip->convertToNodeSpace(p);
-    magnifier->setPosition(p.x, p.y + 70 * scaleFactorY);
-    lensStencil->setPosition(lensPoint);
-}
-
-void PlayArea::onTouchEnded(engine::Touch&) {
-    if (isDragging) isDragging = false;
-}
-
-void PlayArea::onKeyReleased(engine::KeyCode key) {
-    if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Hint
-
-void PlayArea::Show_Hint_Time(float) {
-    hintTimer->setPercentage(hintTimer->percentage() + kHintStep);
-    if (hintTimer->percentage() == kFull) unschedule("Show_Hint_Time");
-}
-
-void PlayArea::Show_is_Hint() {
-    if (Is_Hint == 0) {
-        hintTimer->setPercentage(0);
-        unschedule("Show_Hint_Time");
-        return;
-    }
-    if (hintTimer->percentage() != kFull) return;
-
-    conventions::playEffect("Hints.mp3");
-    --Is_Hint;
-    hintTimer->setPercentage(0);
-    schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
-
-    for (int i = 0; i < 10; ++i) {
-        if (foundFlags[i] != 0) continue;
-        if (objects[i]) {
-            Node* effect = addChild(ParticleSystem::create(runningEngine(), "Hint.plist"), 5);
-            effect->setPosition(objects[i]->position());
-        }
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Clock and game over
-
-void PlayArea::Show_is_time(float) {
-    if (timeSeconds < 1) {
-        unschedule("Show_is_time");
-        // Every object found: the level completes; running out of time no longer loses it.
-        if (foundCount == 10) return;
-        timeLabel->runAction(engine::repeatForever(engine::sequence(
-            engine::scaleTo(0.5f, scaleFactorX * 0.9f, scaleFactorY * 0.9f), engine::delay(0.1f),
-            engine::scaleTo(0.5f, scaleFactorX, scaleFactorY))));
-        scheduleOnce([this](float dt) { is_GameOver(dt); }, 0.5f, "is_GameOver");
-        return;
-    }
-    --timeSeconds;
-    timeLabel->setText(format("%02d:%02d", timeMinutes, timeSeconds));
-    if (timeSeconds < 1 && timeMinutes > 0) {
-        --timeMinutes;
-        timeSeconds = 60;
-    }
-}
-
-void PlayArea::is_GameOver(float) {
-    // The tenth object was found in the last half second: its completion is on the way.
-    if (foundCount == 10) return;
-
-    conventions::playEffect("gameover1.mp3");
-    pause();
-    setHudEnabled(false);
-    addPanel();
-
-    gameOverTitle = panelBackground->addChild(Sprite::create(runningEngine(), "GameOver_Text.png"),
-                                              0, "gameOverTitle");
-    gameOverTitle->setPosition(228, 325);
-
-    overReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Go_Restert_Click, {512, 400},
-                                    "overReplay", &overReplayButton);
-    overLevelMenu = addPanelButton("Level_txt.png", &PlayArea::GO_Home_Click, {512, 300},
-                                   "overLevel", &overLevelButton);
-}
-
-void PlayArea::Go_Restert_Click() {
-    conventions::tapSound();
-    pressFeedback(overReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
-}
-
-void PlayArea::GO_Home_Click() {
-    conventions::tapSound();
-    pressFeedback(overLevelButton);
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Level complete
-
-int PlayArea::starsFor(int32_t minutes, int32_t seconds) {
-    if (minutes >= 1 && seconds > 40) return 3;
-    if (minutes >= 1 && seconds >= 1) return 2;
-    return 1;
-}
-
-void PlayArea::is_LevelComplite(float) {
-    const float sx = scaleFactorX, sy = scaleFactorY;
-    conventions::playEffect("Level complete.mp3");
-    pause();
-    setHudEnabled(false);
-    addPanel();
-
-    levelCompleteTitle = panelBackground->addChild(
-        Sprite::create(runningEngine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
-    levelCompleteTitle->setPosition(225, 325);
-
-    const Vec2 starAt[3] = {{400, 440}, {512, 470}, {620, 440}};
-    for (int k = 0; k < 3; ++k) {
-        stars[k] =
-            addChild(Sprite::create(runningEngine(), "Level_Com_str.png"), 20, indexed("stars", k));
-        stars[k]->setScale(1.3f * sx, 1.3f * sy);
-        stars[k]->setVisible(false);
-        stars[k]->setPosition(starAt[k].x * sx, starAt[k].y * sy);
-    }
-
-    const int earned = starsFor(timeMinutes, timeSeconds);
-    // The stars land 0.5 s apart, the first 0.5 s after the panel.
-    const float secondDelay[3] = {0.0f, 0.5f, 1.0f};
-    for (int k = 0; k < earned; ++k) {
-        std::vector<engine::ActionPtr> steps;
-        steps.push_back(engine::delay(0.5f));
-        if (k > 0) steps.push_back(engine::delay(secondDelay[k]));
-        steps.push_back(engine::show());
-        steps.push_back(engine::scaleTo(0.5f, sx, sy));
-        stars[k]->runAction(engine::sequence(std::move(steps)));
-    }
-
-    scoreTitleLabel = addChild(Label::create(runningEngine(), "Score : ", "fonts/arial.ttf", 30),
-                               20, "scoreTitleLabel");
-    scoreTitleLabel->setScale(2 * sx, 2 * sy);
-    scoreTitleLabel->setPosition(480 * sx, 376 * sy);
-    scoreTitleLabel->setColor(engine::colors::white);
-    popIn(scoreTitleLabel);
-
-    scoreValueLabel =
-        addChild(Label::create(runningEngine(), format("%d", score), "fonts/arial.ttf", 30), 20,
-                 "scoreValueLabel");
-    scoreValueLabel->setScale(sx, sy);
-    scoreValueLabel->setPosition(587 * sx, 376 * sy);
-    scoreValueLabel->setColor(engine::colors::white);
-    popIn(scoreValueLabel);
-
-    completeReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::LC_Home_Click, {512, 322},
-                                        "completeReplay", &completeReplayButton);
-    completeNextMenu = addPanelButton("Next_txt.png", &PlayArea::LC_Next_Click, {512, 246},
-                                      "completeNext", &completeNextButton);
-
-    // The star record and the case's progress go out in one flush, so a kill leaves either
-    // the old state or the new one, never the progress of a case half advanced.
-    recordStars(earned);
-    auto& store = runningEngine().settings();
-    const int n = isCaseNo;
-    int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
-    int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
-    int32_t& sub = GameState::subLevel(n);
-    // The next level opens when this one was the newest.
-    if (defaultLevel == isLevelNo && defaultLevel <= 3) {
-        ++defaultLevel;
-        store.setInt(GameState::defaultLevelKey(n), defaultLevel);
-        currentLevel = oneMore(currentLevel, GameState::currentLevelKey(n));
-        store.setInt(GameState::currentLevelKey(n), currentLevel);
-    }
-    sub = oneMore(sub, GameState::subLevelKey(n));
-    store.setInt(GameState::subLevelKey(n), sub);
-    store.flush();
-    // Another running copy may have got further: play on from the better of the two.
-    GameState::takeStoredProgress(n);
-}
-
-void PlayArea::star_save(int starCount) {
-    if (recordStars(starCount)) runningEngine().settings().flush();
-}
-
-bool PlayArea::recordStars(int starCount) {
-    auto& store = runningEngine().settings();
-    const std::string key = GameState::starKey(isCaseNo, isLevelNo);
-    if (starCount < store.getInt(key)) return false;
-    store.setInt(key, starCount);
-    return true;
-}
-
-void PlayArea::LC_Home_Click() {
-    conventions::tapSound();
-    pressFeedback(completeReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
-}
-
-void PlayArea::LC_Next_Click() {
-    conventions::tapSound();
-    pressFeedback(completeNextButton);
-    if (isLevelNo == 3)
-        conventions::replaceScreen(ArrestView::createScene(), 1.0f);
-    else
-        conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Pause panel and HUD buttons
-
-void PlayArea::call_Pause_btn_Click() {
-    conventions::tapSound();
-    pressFeedback(pauseButton);
-    setHudEnabled(false);
-    pause();
-    addPanel();
-
-    pauseTitle = panelBackground->addChild(Sprite::create(runningEngine(), "Pause_Text.png"), 0,
-                                           "pauseTitle");
-    pauseTitle->setPosition(228, 325);
-
-    pauseLevelMenu = addPanelButton("Level_txt.png", &PlayArea::Pause_Home_Click, {512, 440},
-                                    "pauseLevel", &pauseLevelButton);
-    pauseReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Pause_Restert_Click, {512, 360},
-                                     "pauseReplay", &pauseReplayButton);
-    pauseResumeMenu = addPanelButton("Rusume_txt.png", &PlayArea::Pause_Resume_Click, {512, 280},
-                                     "pauseResume", &pauseResumeButton);
-}
-
-void PlayArea::Pause_Resume_Click() {
-    conventions::tapSound();
-    pressFeedback(pauseResumeButton);
-    resume();
-    setHudEnabled(true);
-
-    const Vec2 parked(kParked.x * scaleFactorX, kParked.y * scaleFactorY);
-    for (Node* node : {static_cast<Node*>(overlay), static_cast<Node*>(panelBackground),
-                       static_cast<Node*>(pauseTitle), static_cast<Node*>(pauseResumeMenu),
-                       static_cast<Node*>(pauseReplayMenu), static_cast<Node*>(pauseLevelMenu)})
-        if (node) node->setPosition(parked);
-}
-
-void PlayArea::Pause_Restert_Click() {
-    conventions::tapSound();
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
-}
-
-void PlayArea::Pause_Home_Click() {
-    conventions::tapSound();
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-}
-
-void PlayArea::call_Sound_On_Off() {
-    conventions::tapSound();
-    pressFeedback(soundButton);
-    const std::string picture = conventions::flipSound();
-    if (picture.empty()) return;
-    soundButton->setNormalPicture(picture);
-    soundButton->setSelectedPicture(picture);
-}
-
-void PlayArea::call_Home_Click() {
-    conventions::tapSound();
-    conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
-}
-
-void PlayArea::call_Map_Click() {
-    conventions::tapSound();
-    conventions::replaceScreen(MapView::createScene(), 1.0f);
-}
-
-void PlayArea::call_GoNext_Click() {
-    conventions::tapSound();
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Panels
-
-void PlayArea::setHudEnabled(bool enabled) {
-    for (Menu* menu : {pauseMenu, hintMenu, soundMenu, backMenu, homeMenu, mapMenu})
-        if (menu) menu->setEnabled(enabled);
-}
-
-void PlayArea::popIn(Node* node) {
-    node->setVisible(false);
-    node->runAction(
-        engine::sequence(engine::show(), engine::scaleTo(0.2f, scaleFactorX, scaleFactorY)));
-}
-
-void PlayArea::addPanel() {
-    const float sx = scaleFactorX, sy = scaleFactorY;
-    overlay = addChild(Sprite::create(runningEngine(), "Msg_Transparnt.png"), 20, "overlay");
-    overlay->setScale(sx, sy);
-    overlay->setPosition(512 * sx, 384 * sy);
-
-    panelBackground =
-        addChild(Sprite::create(runningEngine(), "All_Panal_Bg.png"), 20, "panelBackground");
-    panelBackground->setScale(2 * sx, 2 * sy);
-    panelBackground->setPosition(512 * sx, 384 * sy);
-    popIn(panelBackground);
-}
-
-Menu* PlayArea::addPanelButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
-                               const std::string& name, MenuButton** button) {
-    auto item = MenuButton::create(runningEngine(), picture, picture,
-                                   [this, callback](MenuButton*) { (this->*callback)(); });
-    item->setScale(2 * scaleFactorX, 2 * scaleFactorY);
-    item->setName(name + "Button");
-    *button = item.get();
-    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 20, name + "Menu");
-    menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
-    popIn(*button);
-    return menu;
-}
-
-void PlayArea::pressFeedback(Node* button) {
-    if (!button) return;
-    button->runAction(conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.2f, 0.2f, 0));
 }

@@ -1,0 +1,141 @@
+// The level screen's level-complete panel: the stars, the score and the progress it records.
+#include "game/play/PlayArea.h"
+
+#include <limits>
+#include <vector>
+
+#include "engine/actions.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
+#include "game/arrest/ArrestView.h"
+#include "game/play/PlayAreaShared.h"
+#include "game/screens/LevelScreen.h"
+
+using engine::Label;
+using engine::Sprite;
+using engine::Vec2;
+using play_area::format;
+
+namespace {
+
+using conventions::indexed;
+
+// One more for a progress counter; a stored value already at the largest integer stays there.
+int32_t oneMore(int32_t value, const std::string& key) {
+    if (value < std::numeric_limits<int32_t>::max()) return value + 1;
+    engine::logWarning("level screen: the stored " + key + " is already " + std::to_string(value) +
+                       ", the largest value it can hold; it stays there");
+    return value;
+}
+
+}  // namespace
+
+int PlayArea::starsFor(int32_t minutes, int32_t seconds) {
+    if (minutes >= 1 && seconds > 40) return 3;
+    if (minutes >= 1 && seconds >= 1) return 2;
+    return 1;
+}
+
+void PlayArea::is_LevelComplite(float) {
+    const float sx = scaleFactorX, sy = scaleFactorY;
+    conventions::playEffect("Level complete.mp3");
+    pause();
+    setHudEnabled(false);
+    addPanel();
+
+    levelCompleteTitle = panelBackground->addChild(
+        Sprite::create(runningEngine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
+    levelCompleteTitle->setPosition(225, 325);
+
+    const Vec2 starAt[3] = {{400, 440}, {512, 470}, {620, 440}};
+    for (int k = 0; k < 3; ++k) {
+        stars[k] =
+            addChild(Sprite::create(runningEngine(), "Level_Com_str.png"), 20, indexed("stars", k));
+        stars[k]->setScale(1.3f * sx, 1.3f * sy);
+        stars[k]->setVisible(false);
+        stars[k]->setPosition(starAt[k].x * sx, starAt[k].y * sy);
+    }
+
+    const int earned = starsFor(timeMinutes, timeSeconds);
+    // The stars land 0.5 s apart, the first 0.5 s after the panel.
+    const float secondDelay[3] = {0.0f, 0.5f, 1.0f};
+    for (int k = 0; k < earned; ++k) {
+        std::vector<engine::ActionPtr> steps;
+        steps.push_back(engine::delay(0.5f));
+        if (k > 0) steps.push_back(engine::delay(secondDelay[k]));
+        steps.push_back(engine::show());
+        steps.push_back(engine::scaleTo(0.5f, sx, sy));
+        stars[k]->runAction(engine::sequence(std::move(steps)));
+    }
+
+    scoreTitleLabel = addChild(Label::create(runningEngine(), "Score : ", "fonts/arial.ttf", 30),
+                               20, "scoreTitleLabel");
+    scoreTitleLabel->setScale(2 * sx, 2 * sy);
+    scoreTitleLabel->setPosition(480 * sx, 376 * sy);
+    scoreTitleLabel->setColor(engine::colors::white);
+    popIn(scoreTitleLabel);
+
+    scoreValueLabel =
+        addChild(Label::create(runningEngine(), format("%d", score), "fonts/arial.ttf", 30), 20,
+                 "scoreValueLabel");
+    scoreValueLabel->setScale(sx, sy);
+    scoreValueLabel->setPosition(587 * sx, 376 * sy);
+    scoreValueLabel->setColor(engine::colors::white);
+    popIn(scoreValueLabel);
+
+    completeReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::LC_Home_Click, {512, 322},
+                                        "completeReplay", &completeReplayButton);
+    completeNextMenu = addPanelButton("Next_txt.png", &PlayArea::LC_Next_Click, {512, 246},
+                                      "completeNext", &completeNextButton);
+
+    // The star record and the case's progress go out in one flush, so a kill leaves either
+    // the old state or the new one, never the progress of a case half advanced.
+    recordStars(earned);
+    auto& store = runningEngine().settings();
+    const int n = isCaseNo;
+    int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
+    int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
+    int32_t& sub = GameState::subLevel(n);
+    // The next level opens when this one was the newest.
+    if (defaultLevel == isLevelNo && defaultLevel <= 3) {
+        ++defaultLevel;
+        store.setInt(GameState::defaultLevelKey(n), defaultLevel);
+        currentLevel = oneMore(currentLevel, GameState::currentLevelKey(n));
+        store.setInt(GameState::currentLevelKey(n), currentLevel);
+    }
+    sub = oneMore(sub, GameState::subLevelKey(n));
+    store.setInt(GameState::subLevelKey(n), sub);
+    store.flush();
+    // Another running copy may have got further: play on from the better of the two.
+    GameState::takeStoredProgress(n);
+}
+
+void PlayArea::star_save(int starCount) {
+    if (recordStars(starCount)) runningEngine().settings().flush();
+}
+
+bool PlayArea::recordStars(int starCount) {
+    auto& store = runningEngine().settings();
+    const std::string key = GameState::starKey(isCaseNo, isLevelNo);
+    if (starCount < store.getInt(key)) return false;
+    store.setInt(key, starCount);
+    return true;
+}
+
+void PlayArea::LC_Home_Click() {
+    conventions::tapSound();
+    pressFeedback(completeReplayButton);
+    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
+}
+
+void PlayArea::LC_Next_Click() {
+    conventions::tapSound();
+    pressFeedback(completeNextButton);
+    if (isLevelNo == 3)
+        conventions::replaceScreen(ArrestView::createScene(), 1.0f);
+    else
+        conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+}

@@ -1,0 +1,47 @@
+// The level screen's hint: the recharging ring and the sparkle over an object still to find.
+#include "game/play/PlayArea.h"
+
+#include "engine/particles.h"
+#include "game/app/Conventions.h"
+#include "game/app/GameState.h"
+#include "game/app/RunningEngine.h"
+#include "game/play/PlayAreaShared.h"
+
+using engine::Node;
+using engine::ParticleSystem;
+using play_area::kHintInterval;
+
+namespace {
+
+constexpr float kHintStep = 0.5f;
+constexpr float kFull = 100.0f;
+
+}  // namespace
+
+void PlayArea::Show_Hint_Time(float) {
+    hintTimer->setPercentage(hintTimer->percentage() + kHintStep);
+    if (hintTimer->percentage() == kFull) unschedule("Show_Hint_Time");
+}
+
+void PlayArea::Show_is_Hint() {
+    if (Is_Hint == 0) {
+        hintTimer->setPercentage(0);
+        unschedule("Show_Hint_Time");
+        return;
+    }
+    if (hintTimer->percentage() != kFull) return;
+
+    conventions::playEffect("Hints.mp3");
+    --Is_Hint;
+    hintTimer->setPercentage(0);
+    schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
+
+    for (int i = 0; i < 10; ++i) {
+        if (foundFlags[i] != 0) continue;
+        if (objects[i]) {
+            Node* effect = addChild(ParticleSystem::create(runningEngine(), "Hint.plist"), 5);
+            effect->setPosition(objects[i]->position());
+        }
+        break;
+    }
+}

@@ -1,0 +1,133 @@
+// The level screen's pause panel, its HUD buttons and the panel pieces the other panels share.
+#include "game/play/PlayArea.h"
+
+#include "engine/actions.h"
+#include "game/app/Conventions.h"
+#include "game/app/RunningEngine.h"
+#include "game/screens/HelloWorld.h"
+#include "game/screens/LevelScreen.h"
+#include "game/screens/MapView.h"
+
+using engine::Menu;
+using engine::MenuButton;
+using engine::Node;
+using engine::Sprite;
+using engine::Vec2;
+
+namespace {
+
+// Where the pause panel is parked when play resumes.
+constexpr Vec2 kParked{11512, 11384};
+
+}  // namespace
+
+void PlayArea::call_Pause_btn_Click() {
+    conventions::tapSound();
+    pressFeedback(pauseButton);
+    setHudEnabled(false);
+    pause();
+    addPanel();
+
+    pauseTitle = panelBackground->addChild(Sprite::create(runningEngine(), "Pause_Text.png"), 0,
+                                           "pauseTitle");
+    pauseTitle->setPosition(228, 325);
+
+    pauseLevelMenu = addPanelButton("Level_txt.png", &PlayArea::Pause_Home_Click, {512, 440},
+                                    "pauseLevel", &pauseLevelButton);
+    pauseReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Pause_Restert_Click, {512, 360},
+                                     "pauseReplay", &pauseReplayButton);
+    pauseResumeMenu = addPanelButton("Rusume_txt.png", &PlayArea::Pause_Resume_Click, {512, 280},
+                                     "pauseResume", &pauseResumeButton);
+}
+
+void PlayArea::Pause_Resume_Click() {
+    conventions::tapSound();
+    pressFeedback(pauseResumeButton);
+    resume();
+    setHudEnabled(true);
+
+    const Vec2 parked(kParked.x * scaleFactorX, kParked.y * scaleFactorY);
+    for (Node* node : {static_cast<Node*>(overlay), static_cast<Node*>(panelBackground),
+                       static_cast<Node*>(pauseTitle), static_cast<Node*>(pauseResumeMenu),
+                       static_cast<Node*>(pauseReplayMenu), static_cast<Node*>(pauseLevelMenu)})
+        if (node) node->setPosition(parked);
+}
+
+void PlayArea::Pause_Restert_Click() {
+    conventions::tapSound();
+    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
+}
+
+void PlayArea::Pause_Home_Click() {
+    conventions::tapSound();
+    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+}
+
+void PlayArea::call_Sound_On_Off() {
+    conventions::tapSound();
+    pressFeedback(soundButton);
+    const std::string picture = conventions::flipSound();
+    if (picture.empty()) return;
+    soundButton->setNormalPicture(picture);
+    soundButton->setSelectedPicture(picture);
+}
+
+void PlayArea::call_Home_Click() {
+    conventions::tapSound();
+    conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
+}
+
+void PlayArea::call_Map_Click() {
+    conventions::tapSound();
+    conventions::replaceScreen(MapView::createScene(), 1.0f);
+}
+
+void PlayArea::call_GoNext_Click() {
+    conventions::tapSound();
+    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+void PlayArea::setHudEnabled(bool enabled) {
+    for (Menu* menu : {pauseMenu, hintMenu, soundMenu, backMenu, homeMenu, mapMenu})
+        if (menu) menu->setEnabled(enabled);
+}
+
+void PlayArea::popIn(Node* node) {
+    node->setVisible(false);
+    node->runAction(
+        engine::sequence(engine::show(), engine::scaleTo(0.2f, scaleFactorX, scaleFactorY)));
+}
+
+void PlayArea::addPanel() {
+    const float sx = scaleFactorX, sy = scaleFactorY;
+    overlay = addChild(Sprite::create(runningEngine(), "Msg_Transparnt.png"), 20, "overlay");
+    overlay->setScale(sx, sy);
+    overlay->setPosition(512 * sx, 384 * sy);
+
+    panelBackground =
+        addChild(Sprite::create(runningEngine(), "All_Panal_Bg.png"), 20, "panelBackground");
+    panelBackground->setScale(2 * sx, 2 * sy);
+    panelBackground->setPosition(512 * sx, 384 * sy);
+    popIn(panelBackground);
+}
+
+Menu* PlayArea::addPanelButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
+                               const std::string& name, MenuButton** button) {
+    auto item = MenuButton::create(runningEngine(), picture, picture,
+                                   [this, callback](MenuButton*) { (this->*callback)(); });
+    item->setScale(2 * scaleFactorX, 2 * scaleFactorY);
+    item->setName(name + "Button");
+    *button = item.get();
+    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 20, name + "Menu");
+    menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
+    popIn(*button);
+    return menu;
+}
+
+void PlayArea::pressFeedback(Node* button) {
+    if (!button) return;
+    button->runAction(conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.2f, 0.2f, 0));
+}
