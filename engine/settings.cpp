@@ -54,6 +54,10 @@ int primary(int code) {
     return code & 0xff;
 }
 
+// A store whose format number is later than this version's: kept as it is, read, not written.
+// Read-only as far as the passing rules go, told apart by its extended part.
+constexpr int kNewerFormat = SQLITE_READONLY | (0x70 << 8);
+
 bool isBusy(int code) {
     return primary(code) == SQLITE_BUSY || primary(code) == SQLITE_LOCKED;
 }
@@ -82,6 +86,8 @@ bool isPassing(int code) {
 
 // What the player is told is in the way, by SQLite's result code.
 std::string reasonFor(int code) {
+    if (code == kNewerFormat)
+        return "it was made by a newer version of the game, and this version leaves it as it is";
     switch (primary(code)) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -160,6 +166,11 @@ int setUp(sqlite3* db) {
     std::string verdict;
     int rc = queryText(db, "PRAGMA integrity_check", &verdict);
     if (rc == SQLITE_OK && verdict != "ok") return SQLITE_CORRUPT;
+    // A later version's store may mean something else by its rows: it is read, never written.
+    std::string version;
+    if (rc == SQLITE_OK) rc = queryText(db, "PRAGMA user_version", &version);
+    if (rc == SQLITE_OK && std::atol(version.c_str()) > Settings::kFormatVersion)
+        return kNewerFormat;
     std::string table;
     if (rc == SQLITE_OK)
         rc = queryText(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'",
@@ -186,6 +197,11 @@ int setUp(sqlite3* db) {
                           "COMMIT;",
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // Stores made before the format had a number hold the same table: they are numbered now.
+    if (rc == SQLITE_OK && std::atol(version.c_str()) < Settings::kFormatVersion) {
+        const std::string stamp = "PRAGMA user_version=" + std::to_string(Settings::kFormatVersion);
+        rc = sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr);
     }
     return rc;
 }
@@ -300,6 +316,8 @@ Settings::Outcome Settings::attach(int waitMs) {
         failCode_ = rc;
         failDetail_ = db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (rc == SQLITE_NOTADB) failDetail_ = "not a settings store of this game";
+        if (rc == kNewerFormat)
+            failDetail_ = "its format is later than " + std::to_string(kFormatVersion);
         sqlite3_close(db);
         return isPassing(rc) ? Outcome::Unavailable : Outcome::Damaged;
     }

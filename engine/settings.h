@@ -40,6 +40,8 @@ class Settings {
     // `stored` (possibly saved by another running copy since this one read it).
     using MergeRule = std::function<int(int stored, int mine)>;
 
+    // The store's format, kept in the file (SQLite's user_version); see docs/store.md.
+    static constexpr int kFormatVersion = 1;
     // How long a flush waits for another writer, and a store is opened at start-up at most.
     static constexpr int kFlushWaitMs = 40;
     static constexpr int kOpenWaitMs = 1500;

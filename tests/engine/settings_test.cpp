@@ -64,6 +64,37 @@ TEST_F(SettingsTest, FlushedKeysSurviveReopenWithTheirTypes) {
     EXPECT_FALSE(s->entries().at("actionNo").isBool);
 }
 
+// The file carries its format's number, a store from before the number is numbered on opening,
+// and its rows are kept.
+TEST_F(SettingsTest, StoreCarriesItsFormatNumber) {
+    auto versionOf = [](const fs::path& f) {
+        sqlite3* db = nullptr;
+        sqlite3_open(f.c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+        const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return version;
+    };
+    Settings::open(file);
+    EXPECT_EQ(versionOf(file), Settings::kFormatVersion);
+
+    const fs::path old = dir / "unnumbered.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(old.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                 " value INTEGER NOT NULL); INSERT INTO settings VALUES('actionNo', 0, 4);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(versionOf(old), 0);
+    auto s = Settings::open(old);
+    EXPECT_TRUE(s->notice().empty()) << s->notice();
+    EXPECT_EQ(s->getInt("actionNo"), 4);
+    EXPECT_EQ(versionOf(old), Settings::kFormatVersion);
+}
+
 TEST_F(SettingsTest, UnflushedKeysAreNotWritten) {
     {
         auto s = Settings::open(file);

@@ -284,19 +284,25 @@ TEST_F(SettingsTroubleTest, NoPermissionToWrite) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the session as nobody failed (see above)";
 }
 
-// A store made by a newer version: its table has our columns and more. Rows it refuses are kept
-// in memory and nothing is moved; a table without a unique key still takes our rows.
+// A store made by a newer version: its table has our columns and more, or its format number is
+// later than ours. Rows it refuses, and every row for a later format, are kept in memory and
+// nothing is moved; an unnumbered table without a unique key still takes our rows.
 TEST_F(SettingsTroubleTest, NewerVersionsTable) {
     struct Case {
         const char* name;
         const char* schema;
         bool accepts;
+        bool toldAtOpen = false;  // known at opening, before anything is written
     } cases[] = {
         {"extra NOT NULL column",
          "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
          " value INTEGER NOT NULL, changedAt INTEGER NOT NULL)",
          false},
         {"no unique key", "CREATE TABLE settings(key TEXT, kind INTEGER, value INTEGER)", true},
+        {"a later format number, our table",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+         " value INTEGER NOT NULL); PRAGMA user_version=2",
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,15 +313,16 @@ TEST_F(SettingsTroubleTest, NewerVersionsTable) {
             sqlite3* db = nullptr;
             sqlite3_open(file.c_str(), &db);
             exec(db, c.schema);
-            exec(db, c.accepts ? "INSERT INTO settings VALUES('actionNo', 0, 2)"
-                               : "INSERT INTO settings VALUES('actionNo', 0, 2, 0)");
+            const bool extraColumn = std::string(c.schema).find("changedAt") != std::string::npos;
+            exec(db, extraColumn ? "INSERT INTO settings VALUES('actionNo', 0, 2, 0)"
+                                 : "INSERT INTO settings VALUES('actionNo', 0, 2)");
             sqlite3_close(db);
         }
         const std::string before = storedProgress(file);
         std::string line;
         engine::setWarningSink([&](const std::string& w) { line = w; });
         auto s = Settings::open(file);
-        EXPECT_TRUE(s->notice().empty()) << s->notice();
+        EXPECT_EQ(s->notice().empty(), !c.toldAtOpen) << s->notice();
         EXPECT_EQ(s->getInt("actionNo"), 2);
         s->setInt("actionNo", 3);
         s->setInt("CASE1_1", 3);
@@ -327,8 +334,9 @@ TEST_F(SettingsTroubleTest, NewerVersionsTable) {
         const std::string after = storedProgress(file);
         EXPECT_EQ(after, c.accepts ? "CASE1_1=3 actionNo=3" : before);
         if (!c.accepts) {
-            EXPECT_NE(line.find("newer version"), std::string::npos) << line;
-            show(c.name, {line, before, after, after});
+            const std::string told = s->notice().empty() ? line : s->notice();
+            EXPECT_NE(told.find("newer version"), std::string::npos) << told;
+            show(c.name, {told, before, after, after});
         }
     }
 }
