@@ -1,5 +1,7 @@
 #include "game/app/Conventions.h"
 
+#include <cstdio>
+
 #include "engine/engine.h"
 #include "game/app/GameState.h"
 #include "game/app/RunningEngine.h"
@@ -11,6 +13,12 @@ using engine::Engine;
 
 std::string indexed(const char* member, size_t i) {
     return std::string(member) + "[" + std::to_string(i) + "]";
+}
+
+std::string assetName(const char* pattern, int a, int b, int c) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, a, b, c);
+    return name;
 }
 
 ScaleFactors scaleFactors() {

@@ -80,4 +80,7 @@ std::unique_ptr<engine::Screen> sceneOf() {
 // The node name of element i of a member array: "objects[3]".
 std::string indexed(const char* member, size_t i);
 
+// A numbered file's name from its pattern in game/tables/AssetNames.h: assetName(kStars, 2).
+std::string assetName(const char* pattern, int a, int b = 0, int c = 0);
+
 }  // namespace conventions

@@ -1,5 +1,8 @@
 #include "game/play/LevelContent.h"
 
+#include "game/app/Conventions.h"
+#include "game/tables/AssetNames.h"
+
 namespace level_content {
 
 bool hasLevel(int caseNo, int levelNo) {
@@ -37,7 +40,8 @@ const LevelPoints* lensOffsets(int caseNo) {
 
 std::string lensBackground(int caseNo) {
     if (caseNo < 1 || caseNo > kCases) return {};
-    return kLensBackgrounds[caseNo - 1];
+    // The lens shows the case's level 2 scene behind the object copies.
+    return conventions::assetName(asset_names::kLevelScene, caseNo, 2);
 }
 
 }  // namespace level_content

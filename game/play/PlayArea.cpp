@@ -13,6 +13,7 @@
 #include "game/app/RunningEngine.h"
 #include "game/play/LevelContent.h"
 #include "game/play/PlayAreaShared.h"
+#include "game/tables/AssetNames.h"
 
 using engine::Label;
 using engine::Menu;
@@ -41,7 +42,7 @@ namespace {
 using conventions::indexed;
 
 std::string objectPicture(int i) {
-    return format("Cs%d_l%d_obj%d.png", isCaseNo, isLevelNo, i + 1);
+    return format(asset_names::kLevelObject, isCaseNo, isLevelNo, i + 1);
 }
 
 // Where nodes wait before the level content places them.
@@ -79,9 +80,9 @@ bool PlayArea::init() {
                    "empty (cases are 1..10, levels 1..3)",
                    isCaseNo, isLevelNo));
 
-    background =
-        addChild(Sprite::create(runningEngine(), format("Cs%d_l%d_BG.jpg", isCaseNo, isLevelNo)), 0,
-                 "background");
+    background = addChild(
+        Sprite::create(runningEngine(), format(asset_names::kLevelScene, isCaseNo, isLevelNo)), 0,
+        "background");
     background->setScale(sx, sy);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 

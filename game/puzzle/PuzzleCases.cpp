@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "game/app/Conventions.h"
+#include "game/tables/AssetNames.h"
+
 namespace puzzle {
 
 const PuzzleCase* puzzleCase(int caseNo) {
@@ -10,13 +13,13 @@ const PuzzleCase* puzzleCase(int caseNo) {
 }
 
 std::string piecePicture(int caseNo, int piece) {
-    return "puzzle" + std::to_string(caseNo) + "_part" + std::to_string(piece) + ".png";
+    return conventions::assetName(asset_names::kPuzzlePiece, caseNo, piece);
 }
 std::string boardPicture(int caseNo) {
-    return "puzzle" + std::to_string(caseNo) + "_bg.png";
+    return conventions::assetName(asset_names::kPuzzleBoard, caseNo);
 }
 std::string finishedPicturePicture(int caseNo) {
-    return "puzzle" + std::to_string(caseNo) + "_object.png";
+    return conventions::assetName(asset_names::kPuzzleFinished, caseNo);
 }
 
 }  // namespace puzzle

@@ -11,7 +11,7 @@ namespace puzzle {
 // The puzzle of case 1..10; nullptr for any other case number.
 const PuzzleCase* puzzleCase(int caseNo);
 
-// "puzzle<k>_part<i>.png", "puzzle<k>_bg.png", "puzzle<k>_object.png".
+// The pictures of case k's puzzle: piece i, the board and the finished picture.
 std::string piecePicture(int caseNo, int piece);
 std::string boardPicture(int caseNo);
 std::string finishedPicturePicture(int caseNo);

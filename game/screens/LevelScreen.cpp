@@ -1,7 +1,5 @@
 #include "game/screens/LevelScreen.h"
 
-#include <cstdio>
-
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
@@ -10,22 +8,19 @@
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/AssetNames.h"
 
 namespace {
 
 std::string levelPicture(int caseNo, int level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "LC_C%d_L%d.png", caseNo, level);
-    return name;
+    return conventions::assetName(asset_names::kLevelPicture, caseNo, level);
 }
 
 // The stored star record of a completed level: 0 shows nothing, 1 and 2 their pictures, any
 // other value the full three stars.
 std::string starPicture(int stored) {
     if (stored == 0) return {};
-    if (stored == 1) return "star_1.png";
-    if (stored == 2) return "star_2.png";
-    return "star_3.png";
+    return conventions::assetName(asset_names::kStars, stored == 1 || stored == 2 ? stored : 3);
 }
 
 using conventions::indexed;

@@ -12,6 +12,7 @@
 #include "game/screens/HelloWorld.h"
 #include "game/screens/Messagescreen.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/MapPlaces.h"
 
 namespace {
@@ -34,15 +35,11 @@ std::unique_ptr<engine::Screen> MapView::createScene() {
 }
 
 std::string MapView::mapPictureFor(engine::Size visible) {
-    const float w = visible.width, h = visible.height;
-    if (w == 2048 && h == 1536) return "mapbg1.png";
-    if ((w == 960 && h == 704) || (w == 960 && h == 640)) return "mapbg2.png";
-    if (w == 2208 && h == 1242) return "mapbg4.png";
-    if (w == 1136 && h == 640) return "mapbg3.png";
-    if (w == 1334 && h == 750) return "mapbg5.png";
-    if (w == 2732 && h == 2048) return "mapbg6.png";
-    if (w == 1196 && h == 720) return "mapbg8.png";
-    return "mapbg.png";
+    for (const auto& picture : asset_names::kMapPictures)
+        if (visible.width == static_cast<float>(picture.width) &&
+            visible.height == static_cast<float>(picture.height))
+            return picture.file;
+    return asset_names::kMapPicture;
 }
 
 bool MapView::init() {

@@ -7,6 +7,7 @@
 #include "game/app/RunningEngine.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/MessageLines.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool Messagescreen::init() {
         const auto& lines = message_lines::kStartLines;
         for (size_t i = 0; i < startLines.size(); ++i)
             startLines[i] =
-                addLine("MSG_strt_" + std::to_string(i + 1) + ".png",
+                addLine(conventions::assetName(asset_names::kBriefingLine, static_cast<int>(i + 1)),
                         conventions::indexed("startLines", i), 0, lines[i].x, lines[i].y);
         scheduleStep(kStartSteps[0], "startloadingProcess_1");
         typingSound();
@@ -95,9 +96,9 @@ bool Messagescreen::init() {
     if (End_Msg == 1) {
         const auto& lines = message_lines::kEndLines;
         for (size_t i = 0; i < endLines.size(); ++i)
-            endLines[i] = addLine("MSG_end_" + std::to_string(i + 1) + ".png",
-                                  conventions::indexed("endLines", i), lines[i].percentage,
-                                  lines[i].x, lines[i].y);
+            endLines[i] = addLine(
+                conventions::assetName(asset_names::kEndingLine, static_cast<int>(i + 1)),
+                conventions::indexed("endLines", i), lines[i].percentage, lines[i].x, lines[i].y);
         typingSound();
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }

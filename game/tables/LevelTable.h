@@ -1,6 +1,6 @@
 // The fixed content of the thirty hidden-object levels (ten cases, three levels each): where the
 // objects lie, where their icons sit on the case panel and how they are scaled, which background
-// effects run, and for level 2 the lens picture and the offsets of the object copies inside it.
+// effects run, and where the object copies lie inside the level 2 lens.
 // Data only: the game (PlayArea, through LevelContent's lookups), the pack generator and the
 // tests all read it from here.
 #pragma once
@@ -190,11 +190,6 @@ inline constexpr LevelPoints kLensOffsets[kCases] = {
     {{{479, 254}, {-479, -214}, {58, 90}, {-200, -36}, {-219, -265}, {455, -205}, {281, -279}, {474, 85}, {-364, -101}, {155, -78}}},  // case 8
     {{{-422, -134}, {-6, -35}, {-323, -58}, {470, 209}, {97, 173}, {-155, 78}, {397, -120}, {-290, -169}, {356, 13}, {416, -221}}},  // case 9
     {{{308, -203}, {-218, -164}, {267, 154}, {-463, -53}, {359, -26}, {-82, -60}, {427, -208}, {-317, 72}, {-61, 168}, {100, -143}}},  // case 10
-};
-
-inline constexpr const char* kLensBackgrounds[kCases] = {
-    "Cs1_l2_BG.jpg", "Cs2_l2_BG.jpg", "Cs3_l2_BG.jpg", "Cs4_l2_BG.jpg", "Cs5_l2_BG.jpg",
-    "Cs6_l2_BG.jpg", "Cs7_l2_BG.jpg", "Cs8_l2_BG.jpg", "Cs9_l2_BG.jpg", "Cs10_l2_BG.jpg",
 };
 
 // clang-format on

@@ -9,6 +9,7 @@
 
 #include "e2e/pack_picture.h"
 #include "engine/assets.h"
+#include "game/play/LevelContent.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
 #include "game/tables/PuzzleTable.h"
@@ -70,7 +71,7 @@ TEST(PackFairness, EveryTrayIconIsRecognisableAndTheIconsOfATrayAlike) {
 // lens wherever it is dragged on the screen.
 TEST(PackFairness, WhatTheLensShowsLiesWhereATapFindsIt) {
     for (int c = 1; c <= level_content::kCases; ++c) {
-        const std::string lens = level_content::kLensBackgrounds[c - 1];
+        const std::string lens = level_content::lensBackground(c);
         const auto size = engine::readPictureSize(kPack / lens);
         ASSERT_TRUE(size.has_value()) << lens;
         EXPECT_GE(size->width, 1024) << lens;  // drawn at the screen's centre

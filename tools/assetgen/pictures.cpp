@@ -405,7 +405,7 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
                     c = mix(c, hex(0xfdf4dc), 0.6f);
                 piece.set(a, b, c);
             }
-        out.picture(piece, fmt("puzzle%d_part%d.png", caseNo, i + 1));
+        out.picture(piece, fmt(asset_names::kPuzzlePiece, caseNo, i + 1));
     }
 }
 
@@ -578,8 +578,8 @@ Figure baseLook(int seed) {
 std::vector<Suspect> suspects() {
     std::vector<Suspect> s;
     auto name = [](int caseNo, int side) {
-        const int k = 2 * ((caseNo - 1) % 5) + side + 1;
-        return caseNo <= 5 ? fmt("Arrestcharacter%d.png", k) : fmt("nextcharacter_%d.png", k);
+        const arrest::LineUp& lineUp = arrest::kLineUps[static_cast<size_t>(caseNo - 1)];
+        return std::string(side == 0 ? lineUp.leftSuspect : lineUp.rightSuspect);
     };
     for (int n = 1; n <= 10; ++n)
         for (int side = 0; side < 2; ++side) {
@@ -637,11 +637,14 @@ void addPictureJobs(std::vector<Job>& jobs) {
     // sizes hold the same file, so the pack stays complete without drawing pictures of up to
     // 5464 x 4096 that nothing shows.
     jobs.push_back([](Output& out) {
-        out.picture(drawMap(mapGeometry(1024, 768)), "mapbg.png");
-        for (const char* other : {"mapbg1.png", "mapbg2.png", "mapbg3.png", "mapbg4.png",
-                                  "mapbg5.png", "mapbg6.png", "mapbg8.png"}) {
+        const std::string map = asset_names::kMapPicture;
+        out.picture(drawMap(mapGeometry(1024, 768)), map);
+        std::set<std::string> others;
+        for (const auto& picture : asset_names::kMapPictures)
+            others.insert(picture.file);
+        for (const auto& other : others) {
             std::error_code ec;
-            std::filesystem::copy_file(out.dir() / "mapbg.png", out.dir() / other,
+            std::filesystem::copy_file(out.dir() / map, out.dir() / other,
                                        std::filesystem::copy_options::overwrite_existing, ec);
             if (ec) out.fail("cannot write " + (out.dir() / other).string() + ": " + ec.message());
         }
@@ -652,7 +655,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         for (int level = 1; level <= 3; ++level) {
             jobs.push_back([n, level](Output& out) {
                 const Canvas scene = drawScene(n, level);
-                out.picture(scene, fmt("Cs%d_l%d_BG.jpg", n, level));
+                out.picture(scene, fmt(asset_names::kLevelScene, n, level));
                 // The level picture: a framed view of the scene with its name.
                 Canvas lc(320, 250);
                 lc.fill(roundRect(4, 8, 312, 240, 16), hex(0x000000, 0.4f));
@@ -661,13 +664,13 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 lc.stroke(rect(16, 16, 280, 210), kCream, 2);
                 lc.fill(roundRect(24, 196, 140, 34, 10), kNavy.withAlpha(0.9f));
                 lc.text(fmt("LEVEL %d", level), 94, 213, fonts().sansBold, 20, kCream);
-                out.picture(lc, fmt("LC_C%d_L%d.png", n, level));
+                out.picture(lc, fmt(asset_names::kLevelPicture, n, level));
             });
             jobs.push_back([n, level](Output& out) {
                 const auto pictures = levelObjectPictures(n, level);
                 for (int i = 0; i < 10; ++i)
                     out.picture(drawObjectPicture(pictures[i], n + level),
-                                fmt("Cs%d_l%d_obj%d.png", n, level, i + 1));
+                                fmt(asset_names::kLevelObject, n, level, i + 1));
             });
         }
 
@@ -850,7 +853,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
             for (int i = 0; i < 3; ++i)
                 s.draw(star(17 + i * 33.0f, 18, 15, 6.5f, 5),
                        i < n ? hex(0xf6c744) : hex(0x5b5f6a, 0.8f), ink(), 2);
-            out.picture(s, fmt("star_%d.png", n));
+            out.picture(s, fmt(asset_names::kStars, n));
         }
     });
 
@@ -876,14 +879,14 @@ void addPictureJobs(std::vector<Job>& jobs) {
         for (int i = 0; i < 5; ++i)
             out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size,
                                  8 + briefingRight - kBriefingLineX[i]),
-                        fmt("MSG_strt_%d.png", i + 1));
+                        fmt(asset_names::kBriefingLine, i + 1));
         // The last line stands just above SKIP: its words sit high in their picture, so they keep
         // clear of the button even while it swells under a press.
         for (int i = 0; i < 7; ++i)
             out.picture(textLine(560, 36, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
                                  i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i],
                                  i == 6 ? 6.0f : 0.0f),
-                        fmt("MSG_end_%d.png", i + 1));
+                        fmt(asset_names::kEndingLine, i + 1));
         out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
         out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), "GameOver_Text.png");
         out.picture(levelCompleteTitle(), "LevelComplete_Text.png");
@@ -953,8 +956,8 @@ void addPictureJobs(std::vector<Job>& jobs) {
     for (int n = 1; n <= 10; ++n)
         jobs.push_back([n](Output& out) {
             const Canvas fin = finishedPicture(n, puzzleLayout(n));
-            out.picture(fin, fmt("puzzle%d_object.png", n));
-            out.picture(puzzleBoard(n, fin), fmt("puzzle%d_bg.png", n));
+            out.picture(fin, fmt(asset_names::kPuzzleFinished, n));
+            out.picture(puzzleBoard(n, fin), fmt(asset_names::kPuzzleBoard, n));
             cutPuzzle(out, n, fin);
         });
     jobs.push_back([](Output& out) {
