@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/log.h"
@@ -237,6 +238,13 @@ int readAll(sqlite3* db, std::map<std::string, Settings::Value>* out) {
 Settings::Settings() = default;
 
 Settings::~Settings() {
+    if (!dirty_.empty() && !file_.empty()) {
+        std::string keys;
+        for (const auto& [key, unused] : dirty_)
+            keys += (keys.empty() ? "" : ", ") + key;
+        logWarning("quitting with progress not saved to " + file_.string() + " (" + keys + ")" +
+                   (problem_.empty() ? std::string() : ": " + problem_));
+    }
     closeDb();
 }
 
@@ -323,6 +331,12 @@ Settings::Outcome Settings::attach(int waitMs) {
     }
     sqlite3_busy_timeout(db, kFlushWaitMs);
     db_ = db;
+    // Which file this connection holds, to notice when the path no longer leads to it.
+    struct stat held {};
+    if (::stat(file_.c_str(), &held) == 0) {
+        heldDevice_ = held.st_dev;
+        heldInode_ = held.st_ino;
+    }
     return Outcome::Ok;
 }
 
@@ -418,8 +432,27 @@ void Settings::retryPending() {
     write(0);
 }
 
+bool Settings::heldFileIsAtPath() const {
+    struct stat now {};
+    return ::stat(file_.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == heldDevice_ &&
+           now.st_ino == heldInode_;
+}
+
 bool Settings::write(int waitMs) {
     lastTry_ = Clock::now();
+    if (db_ && !heldFileIsAtPath()) {
+        // The folder was deleted, something else took the file's place, or a copy was renamed
+        // over it: what this copy holds is written to whatever store is at the path now.
+        logWarning("the settings store " + file_.string() +
+                   " is no longer the file the game opened; writing all progress to it again");
+        closeDb();
+        for (const auto& [key, unused] : values_)
+            dirty_[key] = true;
+    }
+    if (!db_) {
+        std::error_code ec;
+        if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    }
     if (!db_ && attach(waitMs) != Outcome::Ok) {
         reportProblem(failCode_, failDetail_);
         return false;

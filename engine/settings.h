@@ -95,6 +95,8 @@ class Settings {
     // Sets problem() from an SQLite result code; tells it (once while it lasts) unless told not to.
     void reportProblem(int code, const std::string& detail, bool tell = true);
     void closeDb();
+    // Whether the file at the store's path is still the one the connection holds.
+    bool heldFileIsAtPath() const;
 
     std::map<std::string, Value> values_;
     std::map<std::string, bool> dirty_;
@@ -105,7 +107,8 @@ class Settings {
     std::string failDetail_;
     int reportedCode_ = 0;
     std::chrono::steady_clock::time_point lastTry_{};
-    sqlite3* db_ = nullptr;  // a connection that can write, or none
+    sqlite3* db_ = nullptr;                              // a connection that can write, or none
+    unsigned long long heldDevice_ = 0, heldInode_ = 0;  // the file db_ holds
     Observer observer_;
 };
 

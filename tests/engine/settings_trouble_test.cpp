@@ -284,6 +284,92 @@ TEST_F(SettingsTroubleTest, NoPermissionToWrite) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the session as nobody failed (see above)";
 }
 
+// While the game plays, the file it opened stops being the store at its path: the next save
+// notices and writes the whole progress to the path again, or says why it cannot and does so
+// once the way is clear.
+TEST_F(SettingsTroubleTest, StoreFileGoneFromItsPath) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> change;
+        std::function<void(const fs::path& file)> mend;  // none: the next save gets through
+    };
+    const auto removeJournal = [](const fs::path& f) {
+        fs::remove(f.string() + "-wal");
+        fs::remove(f.string() + "-shm");
+    };
+    const std::vector<Case> cases = {
+        {"the data folder deleted", [this](const fs::path&) { fs::remove_all(dir); }, nullptr},
+        {"a directory in the store's place",
+         [&](const fs::path& f) {
+             fs::remove(f);
+             removeJournal(f);
+             fs::create_directory(f);
+         },
+         [](const fs::path& f) { fs::remove(f); }},
+        // A sync or restore tool copies the main file alone (the journal's pages not folded in),
+        // and later renames its copy over the store.
+        {"renamed over by an older copy of itself",
+         [](const fs::path& f) { fs::rename(f.string() + ".synced", f); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / "casefile.sqlite";
+        std::vector<std::string> warnings;
+        engine::setWarningSink([&](const std::string& w) { warnings.push_back(w); });
+        {
+            auto s = Settings::open(file);
+            s->setMergeRule("actionNo", Settings::keepHigher);
+            s->setInt("actionNo", 1);
+            ASSERT_TRUE(s->flush());
+            fs::copy_file(file, file.string() + ".synced");
+            s->setInt("actionNo", 2);
+            s->setInt("Level2", 1);
+            s->setInt("subLevel2", 1);
+            ASSERT_TRUE(s->flush());
+
+            c.change(file);
+            s->setInt("CASE1_1", 3);
+            EXPECT_EQ(s->flush(), !c.mend) << s->problem();
+            EXPECT_NE(warnings.front().find("no longer the file"), std::string::npos)
+                << warnings.front();
+            if (c.mend) {
+                EXPECT_TRUE(s->hasUnsaved());
+                EXPECT_FALSE(s->problem().empty());
+                EXPECT_EQ(warnings.size(), 2u);
+                c.mend(file);
+                EXPECT_TRUE(s->flush()) << s->problem();
+            }
+            EXPECT_FALSE(s->hasUnsaved());
+            EXPECT_EQ(s->getInt("actionNo"), 2);
+        }
+        engine::setWarningSink(nullptr);
+        EXPECT_EQ(storedProgress(file), "CASE1_1=3 Level2=1 actionNo=2 subLevel2=1");
+        show(c.name, {warnings.front(), "", "", storedProgress(file)});
+    }
+}
+
+// Quitting while the store is in trouble leaves one line saying what was not saved.
+TEST_F(SettingsTroubleTest, QuitWithProgressUnsavedSaysSo) {
+    const fs::path file = dir / "casefile.sqlite";
+    seedClosedCase(file);
+    std::vector<std::string> warnings;
+    engine::setWarningSink([&](const std::string& w) { warnings.push_back(w); });
+    {
+        auto s = Settings::open(file);
+        fs::remove(file);
+        fs::create_directory(file);
+        s->setInt("CASE1_1", 3);
+        EXPECT_FALSE(s->flush());
+        warnings.clear();
+    }
+    engine::setWarningSink(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("quitting with progress not saved"), std::string::npos);
+    EXPECT_NE(warnings[0].find("CASE1_1"), std::string::npos) << warnings[0];
+}
+
 // A store made by a newer version: its table has our columns and more, or its format number is
 // later than ours. Rows it refuses, and every row for a later format, are kept in memory and
 // nothing is moved; an unnumbered table without a unique key still takes our rows.
