@@ -26,7 +26,7 @@
 
 #include <unistd.h>
 
-#include "desktop/headless_session.h"
+#include "automation/headless_session.h"
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
 #include "engine/engine.h"
@@ -268,7 +268,7 @@ class BusyScreen {
         }
     }
 
-    desktop::HeadlessSession session_;
+    automation::HeadlessSession session_;
     std::vector<Sprite*> sprites_;
     DrawNode* lensStencil_ = nullptr;
     ParticleSystem* emitters_[2] = {};

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/desktop_host.h"
-#include "desktop/script.h"
+#include "automation/host_actions.h"
+#include "automation/script.h"
 #include "engine/engine.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
@@ -42,12 +42,12 @@ class Level2 {
         eng_.setAudio(std::make_unique<engine::RecordingAudio>());
         eng_.assets().setFolders({CASEFILE_ASSET_PACK});
         eng_.assets().setDefaultFont("fonts/DejaVuSans.ttf");
-        desktop::registerLoggingHost(eng_.host(), nullptr);
+        automation::registerLoggingHost(eng_.host(), nullptr);
         app_.initRenderConfig(eng_.renderConfig());
         app_.applicationDidFinishLaunching();
         eng_.step(0);
         std::ostringstream out;
-        desktop::ScriptRunner runner(eng_, app_, out, 1.0f / 60.0f);
+        automation::ScriptRunner runner(eng_, app_, out, 1.0f / 60.0f);
         std::istringstream script(scriptToLevel2());
         std::ostringstream err;
         if (script.str().empty() || runner.run(script, err) != 0) {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "desktop/headless_session.h"
+#include "automation/headless_session.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/label.h"
@@ -36,7 +36,7 @@ namespace desktop {
 
 namespace {
 
-constexpr float kFrame = HeadlessSession::kFrame;
+constexpr float kFrame = automation::HeadlessSession::kFrame;
 // The font the engine falls back to; the desktop program names the same one.
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
@@ -132,7 +132,7 @@ class Session {
     }
 
     Found& found_;
-    HeadlessSession session_;
+    automation::HeadlessSession session_;
 };
 
 // A store in which every case is open, every level played with the given stars, every case solved.

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "desktop/text.h"
+#include "automation/text.h"
+#include "automation/time_scale.h"
 
 namespace fs = std::filesystem;
 
@@ -37,19 +38,13 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return std::nullopt;
     std::string_view all(text);
-    auto w = parseInteger(all.substr(0, x));
-    auto h = parseInteger(all.substr(x + 1));
+    auto w = automation::parseInteger(all.substr(0, x));
+    auto h = automation::parseInteger(all.substr(x + 1));
     if (!w || !h || text[0] == '+' || text[0] == '-' || text[x + 1] == '+' || text[x + 1] == '-')
         return std::nullopt;
     if (*w < kMinWindowSide || *w > kMaxWindowSide || *h < kMinWindowSide || *h > kMaxWindowSide)
         return std::nullopt;
     return std::make_pair(*w, *h);
-}
-
-std::optional<double> parseTimeScale(const std::string& text) {
-    auto k = parseNumber(text);
-    if (!k || *k < kMinTimeScale || *k > kMaxTimeScale) return std::nullopt;
-    return k;
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -139,9 +134,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.windowWidth = size->first;
             o.windowHeight = size->second;
         } else if (arg == "--time-scale") {
-            auto k = parseTimeScale(value);
+            auto k = automation::parseTimeScale(value);
             if (!k)
-                return fail("'--time-scale': " + inQuotes(value) + " is not " + kTimeScaleRange);
+                return fail("'--time-scale': " + inQuotes(value) + " is not " +
+                            automation::kTimeScaleRange);
             o.timeScale = *k;
             o.timeScaleGiven = true;
         } else if (arg == "--more-url") {

@@ -14,12 +14,6 @@ inline constexpr int kDefaultWindowWidth = 1024;
 inline constexpr int kDefaultWindowHeight = 768;
 inline constexpr int kMinWindowSide = 32;
 inline constexpr int kMaxWindowSide = 16384;
-inline constexpr double kMaxTimeScale = 100;
-// The slowest: one second of game time in at most a day of frames.
-inline constexpr double kMinTimeScale = 1.0 / 86400;
-// What a time scale must be, for messages.
-inline constexpr const char* kTimeScaleRange =
-    "a number from 0.0000116 (one second of game time in at most a day) to 100";
 
 struct Options {
     std::optional<std::filesystem::path> assets;   // --assets DIR
@@ -57,8 +51,6 @@ std::string checkPaths(const Options& options);
 
 // "WxH" with both sides in range; nothing when the text is not such a size.
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
-// A number from kMinTimeScale to kMaxTimeScale; nothing otherwise.
-std::optional<double> parseTimeScale(const std::string& text);
 
 std::string usageText();
 

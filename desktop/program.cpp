@@ -7,10 +7,10 @@
 #include <memory>
 #include <system_error>
 
+#include "automation/host_actions.h"
+#include "automation/recording.h"
+#include "automation/script.h"
 #include "desktop/check_assets.h"
-#include "desktop/desktop_host.h"
-#include "desktop/recording.h"
-#include "desktop/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -58,8 +58,8 @@ int usageError(const std::string& message) {
 
 // Before a replay starts: a fresh store takes the contents the recording started from; a store
 // that already holds something must hold the same (it is never overwritten).
-bool startFromRecordedStore(engine::Settings& store, const StoreContents& recorded, bool check,
-                            const fs::path& dataDir, std::ostream& err) {
+bool startFromRecordedStore(engine::Settings& store, const automation::StoreContents& recorded,
+                            bool check, const fs::path& dataDir, std::ostream& err) {
     if (store.entries().empty()) {
         for (const auto& [key, value] : recorded) {
             if (value.isBool)
@@ -73,7 +73,7 @@ bool startFromRecordedStore(engine::Settings& store, const StoreContents& record
         }
         return true;
     }
-    auto difference = storeDifference(store.entries(), recorded);
+    auto difference = automation::storeDifference(store.entries(), recorded);
     if (!difference) return true;
     err << "casefile: " << (check ? "" : "warning: ") << "the store in " << dataDir.string()
         << " is not the one the recording started from (" << *difference << ")";
@@ -156,11 +156,11 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
     }
 
     // A recorded session names what it started from in its head.
-    RecordingHead head;
+    automation::RecordingHead head;
     if (options.script && *options.script != "-") {
         std::ifstream headIn(*options.script);
         std::string error;
-        if (!readRecordingHead(headIn, head, error)) {
+        if (!automation::readRecordingHead(headIn, head, error)) {
             std::cerr << error << "\n";
             return 2;
         }
@@ -187,14 +187,14 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
                                                   dataDir, std::cerr))
             return 2;
         eng->setAudio(std::make_unique<engine::RecordingAudio>());
-        registerLoggingHost(eng->host(),
-                            [](const std::string& line) { std::cerr << line << std::endl; });
+        automation::registerLoggingHost(
+            eng->host(), [](const std::string& line) { std::cerr << line << std::endl; });
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
         app.applicationDidFinishLaunching();
         // The launch frame: the first screen is on top before the first command.
         eng->step(0);
-        ScriptRunner runner(*eng, app, std::cout, frameStep(timeScale));
+        automation::ScriptRunner runner(*eng, app, std::cout, automation::frameStep(timeScale));
         runner.setComparing(options.check);
         status = runner.run(*in, std::cerr);
         if (options.check && status == 0) {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "desktop/desktop_host.h"
+#include "automation/host_actions.h"
+#include "automation/recorder.h"
+#include "automation/recording.h"
 #include "desktop/late_audio.h"
 #include "desktop/program.h"
-#include "desktop/recorder.h"
-#include "desktop/recording.h"
 #include "desktop/step_clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -138,10 +138,11 @@ int runWindow(const Options& options, const fs::path& exeDir) {
     bool quit = false;
     bool gameAskedToQuit = false;
     {
-        std::unique_ptr<SessionRecorder> recorder;  // outlives the engine that reports to it
+        std::unique_ptr<automation::SessionRecorder>
+            recorder;  // outlives the engine that reports to it
         if (options.record) {
             std::string error;
-            recorder = SessionRecorder::create(*options.record, error);
+            recorder = automation::SessionRecorder::create(*options.record, error);
             if (!recorder) {
                 std::cerr << "casefile: " << error << "\n";
                 return 2;
@@ -179,9 +180,9 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             return 1;
         }
 
-        registerDesktopHost(
+        automation::registerHostActions(
             eng->host(), options.moreUrl,
-            DesktopHostActions{
+            automation::HostActions{
                 [](const std::string& url) {
                     if (SDL_OpenURL(url.c_str()) == 0) return true;
                     info("cannot open " + url + ": " + SDL_GetError());
@@ -211,7 +212,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         const double started = pacer.now();
         double awaySince = started;
         // The game steps a fixed period; the clock says how many steps each frame is due.
-        const float step = frameStep(options.timeScale);
+        const float step = automation::frameStep(options.timeScale);
         StepClock clock(kFramePeriod, kLongestFrame, started);
         unsigned long long drawn = 0;
 

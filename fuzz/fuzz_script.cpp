@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/script.h"
+#include "automation/script.h"
 
 namespace {
 
@@ -17,17 +17,17 @@ void check(bool ok) {
 }
 
 void checkLine(std::string_view line) {
-    desktop::ParsedLine p = desktop::parseScriptLine(line);
-    using Kind = desktop::ParsedLine::Kind;
-    using Op = desktop::ScriptCommand::Op;
+    automation::ParsedLine p = automation::parseScriptLine(line);
+    using Kind = automation::ParsedLine::Kind;
+    using Op = automation::ScriptCommand::Op;
     if (p.kind == Kind::Error) {
         check(!p.error.empty());
         return;
     }
     if (p.kind == Kind::Skip) return;
-    const desktop::ScriptCommand& c = p.command;
+    const automation::ScriptCommand& c = p.command;
     check(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.x2) && std::isfinite(c.y2));
-    check(c.seconds >= 0 && c.seconds <= desktop::kMaxScriptSeconds);
+    check(c.seconds >= 0 && c.seconds <= automation::kMaxScriptSeconds);
     check(c.id >= 0);
     if (c.op == Op::Key) check(c.key != engine::KeyCode::None);
     if (c.op == Op::Shot) check(c.file.size() >= 5);

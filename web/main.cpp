@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/desktop_host.h"
-#include "desktop/script.h"
+#include "automation/host_actions.h"
+#include "automation/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/redraw.h"
@@ -45,7 +45,7 @@ class WebGame {
     // Runs script lines (one command a line); the answer is a JSON object (see runScript).
     std::string runScript(const std::string& lines);
     // What `state` and `tree` print, without taking the game over.
-    std::string state() { return desktop::stateJson(*eng_); }
+    std::string state() { return automation::stateJson(*eng_); }
     std::string tree() {
         engine::Screen* top = eng_->screens().top();
         return top ? engine::treeJson(*top) : std::string("null");
@@ -70,7 +70,7 @@ class WebGame {
         events_->cancelTouches();
         if (!runner_)
             runner_ =
-                std::make_unique<desktop::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
+                std::make_unique<automation::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
     }
     bool neededPicturesMissing() const;
 
@@ -87,7 +87,7 @@ class WebGame {
     // so, and every frame shows where the script left it.
     bool scripted_ = false;
     std::ostringstream scriptOut_;
-    std::unique_ptr<desktop::ScriptRunner> runner_;
+    std::unique_ptr<automation::ScriptRunner> runner_;
     long scriptLine_ = 0;
     // Only a frame that looks different is drawn; the canvas keeps showing the last one.
     engine::RedrawCheck redraw_;
@@ -164,13 +164,13 @@ bool WebGame::start() {
         return false;
     }
 
-    desktop::registerDesktopHost(
+    automation::registerHostActions(
         eng_->host(), web::moreUrl(),
-        desktop::DesktopHostActions{
-            [](const std::string& url) { return web::openPage(url); },
-            // A page cannot close its own tab: leaving is the browser's.
-            [] { info("exit asked for; the page stays open"); },
-            [](const std::string& text) { return web::copyToClipboard(text); }, info});
+        automation::HostActions{[](const std::string& url) { return web::openPage(url); },
+                                // A page cannot close its own tab: leaving is the browser's.
+                                [] { info("exit asked for; the page stays open"); },
+                                [](const std::string& text) { return web::copyToClipboard(text); },
+                                info});
 
     if (!info_.empty()) info(info_);
     app_.applicationDidFinishLaunching();
@@ -260,9 +260,9 @@ std::string WebGame::runScript(const std::string& lines) {
     int status = 0;
     while (!runner_->quitRequested() && std::getline(in, line)) {
         ++scriptLine_;
-        desktop::ParsedLine parsed = desktop::parseScriptLine(line);
-        if (parsed.kind == desktop::ParsedLine::Kind::Skip) continue;
-        if (parsed.kind == desktop::ParsedLine::Kind::Error) error = parsed.error;
+        automation::ParsedLine parsed = automation::parseScriptLine(line);
+        if (parsed.kind == automation::ParsedLine::Kind::Skip) continue;
+        if (parsed.kind == automation::ParsedLine::Kind::Error) error = parsed.error;
         if (!error.empty() || !runner_->execute(parsed.command, error)) {
             error = "line " + std::to_string(scriptLine_) + ": " + error;
             status = 2;

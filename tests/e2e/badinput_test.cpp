@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop/script.h"
+#include "automation/script.h"
 #include "e2e/road_driver.h"
 #include "e2e/script_process.h"
 #include "engine/particles.h"
@@ -340,8 +340,8 @@ TEST(BadInput, FuzzCorpusScriptLinesParseOrFailWithAMessage) {
         std::stringstream in(readFile(entry.path()));
         std::string line;
         while (std::getline(in, line)) {
-            desktop::ParsedLine p = desktop::parseScriptLine(line);
-            if (p.kind == desktop::ParsedLine::Kind::Error) {
+            automation::ParsedLine p = automation::parseScriptLine(line);
+            if (p.kind == automation::ParsedLine::Kind::Error) {
                 EXPECT_FALSE(p.error.empty()) << entry.path() << ": " << line;
             }
         }

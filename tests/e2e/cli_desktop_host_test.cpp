@@ -1,7 +1,7 @@
 // What the game's host requests do on the desktop, called through the game's own bridge.
 #include <gtest/gtest.h>
 
-#include "desktop/desktop_host.h"
+#include "automation/host_actions.h"
 #include "engine/engine.h"
 #include "game/host/HostBridge.h"
 
@@ -10,7 +10,7 @@ namespace {
 class DesktopHost : public ::testing::Test {
   protected:
     void install(const std::string& moreUrl, bool canOpen = true) {
-        desktop::registerDesktopHost(
+        automation::registerHostActions(
             eng_.host(), moreUrl,
             {[this, canOpen](const std::string& url) { return opened_.push_back(url), canOpen; },
              [this] { ++quits_; },
@@ -82,7 +82,7 @@ TEST_F(DesktopHost, EveryMethodIsThereUnderBothClasses) {
 TEST(HeadlessHost, EveryRequestIsLoggedWithItsArguments) {
     engine::Engine eng;
     std::vector<std::string> log;
-    desktop::registerLoggingHost(eng.host(), [&](const std::string& l) { log.push_back(l); });
+    automation::registerLoggingHost(eng.host(), [&](const std::string& l) { log.push_back(l); });
     HostBridge::openURL("moreshow");
     HostBridge::ExitByBackKey();
     HostBridge::Share("a", "b", "c", "d", "e");

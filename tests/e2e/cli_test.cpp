@@ -1,6 +1,7 @@
 // The casefile command line, run as the real program.
 #include <gtest/gtest.h>
 
+#include "automation/time_scale.h"
 #include "desktop/command_line.h"
 #include "e2e/script_process.h"
 
@@ -161,7 +162,7 @@ TEST(Cli, WindowSizeAndTimeScaleLimits) {
     for (Case c : {Case{"100", true}, Case{"0.01", true}, Case{"1e1", true}, Case{"100.001", false},
                    Case{"0", false}, Case{"inf", false}, Case{"0x10", false}, Case{"", false},
                    Case{" 2", false}})
-        EXPECT_EQ(desktop::parseTimeScale(c.text).has_value(), c.ok) << c.text;
+        EXPECT_EQ(automation::parseTimeScale(c.text).has_value(), c.ok) << c.text;
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <sstream>
 #include <thread>
 
-#include "desktop/desktop_host.h"
+#include "automation/host_actions.h"
+#include "automation/script.h"
 #include "desktop/program.h"
-#include "desktop/script.h"
 #include "e2e/road_driver.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -77,13 +77,13 @@ std::vector<Store> flushesOf(const std::string& script, const fs::path& dataDir)
             if (op == "flush") flushes.push_back(storeOf(settings));
         });
         eng->setAudio(std::make_unique<engine::RecordingAudio>());
-        desktop::registerLoggingHost(eng->host(), [](const std::string&) {});
+        automation::registerLoggingHost(eng->host(), [](const std::string&) {});
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
         app.applicationDidFinishLaunching();
         eng->step(0);
         std::stringstream in(script), out;
-        desktop::ScriptRunner runner(*eng, app, out, 1.0f / 60.0f);
+        automation::ScriptRunner runner(*eng, app, out, 1.0f / 60.0f);
         EXPECT_EQ(runner.run(in, err), 0) << err.str();
     }
     GameState::resetGlobals();

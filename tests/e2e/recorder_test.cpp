@@ -8,16 +8,16 @@
 #include <iostream>
 #include <sstream>
 
-#include "desktop/recorder.h"
-#include "desktop/recording.h"
-#include "desktop/script.h"
-#include "desktop/text.h"
+#include "automation/recorder.h"
+#include "automation/recording.h"
+#include "automation/script.h"
+#include "automation/text.h"
 #include "e2e/script_process.h"
 #include "engine/engine.h"
 
 namespace {
 
-using desktop::SessionRecorder;
+using automation::SessionRecorder;
 
 std::vector<std::string> linesOf(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -78,9 +78,9 @@ TEST_F(Recorder, TheHeadNamesTheStartAndTheLaunchIsTheFirstCheck) {
     EXPECT_NE(lines.back().find("\"tree\":\""), std::string::npos);
 
     std::ifstream in(file_);
-    desktop::RecordingHead head;
+    automation::RecordingHead head;
     std::string error;
-    ASSERT_TRUE(desktop::readRecordingHead(in, head, error)) << error;
+    ASSERT_TRUE(automation::readRecordingHead(in, head, error)) << error;
     EXPECT_EQ(head.timeScale, 1.0);
     ASSERT_TRUE(head.store);
     EXPECT_EQ(head.store->at("Level1").value, 2);
@@ -128,7 +128,7 @@ TEST_F(Recorder, InputAndFramesBecomeScriptLines) {
 
     // Every line parses as the command it stands for.
     for (const std::string& l : lines)
-        EXPECT_NE(desktop::parseScriptLine(l).kind, desktop::ParsedLine::Kind::Error) << l;
+        EXPECT_NE(automation::parseScriptLine(l).kind, automation::ParsedLine::Kind::Error) << l;
 }
 
 TEST_F(Recorder, ChecksComeEveryTwoSecondsAndAtEveryChangeOfScreen) {
@@ -197,23 +197,23 @@ TEST(RecorderFile, AFailedWriteStopsTheRecordingWithOneWarning) {
 
 TEST(RecorderNumbers, WaitsRunExactlyTheRecordedFrames) {
     for (double scale : {1.0, 3.0, 0.25, 0.001, 100.0, 1.0 / 3}) {
-        float step = desktop::frameStep(scale);
+        float step = automation::frameStep(scale);
         for (long long steps : {1LL, 2LL, 59LL, 60LL, 61LL, 119LL, 120LL, 7201LL, 216000LL}) {
-            std::string text = desktop::waitSeconds(steps, scale, step);
-            auto seconds = desktop::parseNumber(text);
+            std::string text = automation::waitSeconds(steps, scale, step);
+            auto seconds = automation::parseNumber(text);
             ASSERT_TRUE(seconds) << text;
-            EXPECT_EQ(desktop::framesFor(*seconds, static_cast<double>(step)), steps)
+            EXPECT_EQ(automation::framesFor(*seconds, static_cast<double>(step)), steps)
                 << "scale " << scale << ", " << steps << " steps as " << text;
         }
     }
-    EXPECT_EQ(desktop::waitSeconds(1, 1, desktop::frameStep(1)), "0.016667");
-    EXPECT_EQ(desktop::waitSeconds(90, 1, desktop::frameStep(1)), "1.5");
+    EXPECT_EQ(automation::waitSeconds(1, 1, automation::frameStep(1)), "0.016667");
+    EXPECT_EQ(automation::waitSeconds(90, 1, automation::frameStep(1)), "1.5");
 }
 
 TEST(RecorderNumbers, PointsReadBackAsTheSameFloats) {
     for (float v : {0.0f, -0.0f, 1.0f / 3, 200.96f, 183.03998f, 1023.999f, -12.5f, 1e-7f, 7e5f}) {
-        std::string text = desktop::scriptNumber(v);
-        auto back = desktop::parseNumber(text);
+        std::string text = automation::scriptNumber(v);
+        auto back = automation::parseNumber(text);
         ASSERT_TRUE(back) << text;
         EXPECT_EQ(static_cast<float>(*back), v) << text;
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/script.h"
+#include "automation/script.h"
 #include "e2e/road_driver.h"
 #include "engine/redraw.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -68,7 +68,7 @@ class RedrawPixels : public GameTest {
                               << first / kWidth << ")";
         };
         std::ostringstream out, err;
-        desktop::ScriptRunner runner(eng(), app, out, kFrame);
+        automation::ScriptRunner runner(eng(), app, out, kFrame);
         runner.setFrameHook(hook);
         std::istringstream in(script);
         ASSERT_EQ(runner.run(in, err), 0) << err.str();

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "automation/recorder.h"
+#include "automation/recording.h"
 #include "desktop/command_line.h"
 #include "desktop/program.h"
-#include "desktop/recorder.h"
-#include "desktop/recording.h"
 #include "e2e/road_driver.h"
 #include "e2e/script_process.h"
 #include "engine/settings.h"
@@ -48,7 +48,7 @@ class RecordedSession {
     // `startStore` is written into the store first (a player's progress, say).
     RecordedSession(const fs::path& file, double timeScale,
                     const std::map<std::string, int>& startStore = {})
-        : step_(desktop::frameStep(timeScale)) {
+        : step_(automation::frameStep(timeScale)) {
         GameState::resetGlobals();  // as in a program that has just started
         std::ostringstream err;
         desktop::Options options;
@@ -59,7 +59,7 @@ class RecordedSession {
             eng_.settings().setInt(key, value);
         eng_.settings().flush();
         std::string error;
-        rec_ = desktop::SessionRecorder::create(file, error);
+        rec_ = automation::SessionRecorder::create(file, error);
         EXPECT_TRUE(rec_) << error;
         rec_->begin({desktop::kVersion, 1024, 768, timeScale, std::nullopt}, eng_.settings());
         eng_.input().setObserver([this](const engine::InputEvent& e) { rec_->input(e); });
@@ -107,7 +107,7 @@ class RecordedSession {
     engine::Engine eng_;
     GameApplication app_;
     float step_;
-    std::unique_ptr<desktop::SessionRecorder> rec_;
+    std::unique_ptr<automation::SessionRecorder> rec_;
 };
 
 // Launch to the level selection of case 1, a drag over the map, the back key, a stay in the
@@ -175,7 +175,7 @@ TEST_F(ReplayCheck, ARecordedSessionReachesEveryRecordedState) {
     // Without the recorded store the replay starts from a first launch and departs at once.
     std::vector<std::string> headless;
     for (const std::string& l : lines)
-        if (l.rfind(desktop::kStoreHead, 0) != 0) headless.push_back(l);
+        if (l.rfind(automation::kStoreHead, 0) != 0) headless.push_back(l);
     writeLines(dir / "no-store.txt", headless);
     r = check(dir / "no-store.txt");
     EXPECT_EQ(r.status, 3) << r.err;

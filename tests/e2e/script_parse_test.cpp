@@ -1,14 +1,15 @@
 // Reading script lines: what each command becomes, and every kind of malformed line.
 #include <gtest/gtest.h>
 
+#include "automation/script.h"
+#include "automation/time_scale.h"
 #include "desktop/command_line.h"
-#include "desktop/script.h"
 
 namespace {
 
-using desktop::ParsedLine;
-using desktop::parseScriptLine;
-using Op = desktop::ScriptCommand::Op;
+using automation::ParsedLine;
+using automation::parseScriptLine;
+using Op = automation::ScriptCommand::Op;
 using engine::KeyCode;
 
 TEST(ScriptParse, BlankAndCommentLinesAreSkipped) {
@@ -134,16 +135,16 @@ TEST(ScriptParse, CheckTakesTheRestOfTheLineAsItsJson) {
 // A wait is counted in frames of the time scale's step: at the slowest scale a long wait is
 // billions of frames, more than an int holds; any positive time is at least one frame.
 TEST(ScriptFrames, EveryWaitMovesTheClockAndNoneOverflows) {
-    const double slowest = desktop::kMinTimeScale / 60, fastest = desktop::kMaxTimeScale / 60;
+    const double slowest = automation::kMinTimeScale / 60, fastest = automation::kMaxTimeScale / 60;
     const struct {
         double seconds, step;
         long long frames;
     } cases[] = {
         {0, 1.0 / 60, 0},           {0.5, 1.0 / 60, 30},
         {0.001, 1.0 / 60, 1},       {0.001, fastest, 1},
-        {400, slowest, 2073600000}, {desktop::kMaxScriptSeconds, slowest, 18662400000},
+        {400, slowest, 2073600000}, {automation::kMaxScriptSeconds, slowest, 18662400000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(desktop::framesFor(c.seconds, c.step), c.frames)
+        EXPECT_EQ(automation::framesFor(c.seconds, c.step), c.frames)
             << c.seconds << " s in steps of " << c.step;
 }

@@ -2,12 +2,12 @@
 // and the first field where two of them differ.
 #include <gtest/gtest.h>
 
-#include "desktop/json_fields.h"
+#include "automation/json_fields.h"
 
 namespace {
 
-using desktop::firstDifference;
-using desktop::jsonFields;
+using automation::firstDifference;
+using automation::jsonFields;
 
 std::string fieldsOf(const std::string& json) {
     std::string error;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/script.h"
+#include "automation/script.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
 #include "game/app/Conventions.h"
@@ -263,7 +263,7 @@ TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
     beneath->addChild(engine::Layer::create(eng()), 200, "plain");
     beneath->addChild(Messagescreen::create(), 5, "message");
     run(std::move(screen));
-    const std::string state = desktop::stateJson(eng());
+    const std::string state = automation::stateJson(eng());
     EXPECT_NE(state.find("\"overlays\":[\"Messagescreen\"]"), std::string::npos) << state;
 }
 

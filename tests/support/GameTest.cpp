@@ -16,8 +16,8 @@ engine::Node* findIn(engine::Node* node, const std::string& name) {
 }  // namespace
 
 void GameTest::SetUp() {
-    session_ = std::make_unique<desktop::HeadlessSession>(
-        desktop::HeadlessSession::Setup{{CASEFILE_ASSET_PACK}, "fonts/DejaVuSans.ttf"});
+    session_ = std::make_unique<automation::HeadlessSession>(
+        automation::HeadlessSession::Setup{{CASEFILE_ASSET_PACK}, "fonts/DejaVuSans.ttf"});
     for (const host_methods::HostMethod& m : host_methods::kMethods)
         host_.install(eng().host(), m.classPath, m.name, m.signature);
 }

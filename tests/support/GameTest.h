@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "desktop/headless_session.h"
+#include "automation/headless_session.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/host.h"
 
 class GameTest : public ::testing::Test {
   protected:
-    static constexpr float kFrame = desktop::HeadlessSession::kFrame;
+    static constexpr float kFrame = automation::HeadlessSession::kFrame;
 
     void SetUp() override;
     void TearDown() override;
@@ -51,6 +51,6 @@ class GameTest : public ::testing::Test {
     std::string topKind() const;
 
   private:
-    std::unique_ptr<desktop::HeadlessSession> session_;
+    std::unique_ptr<automation::HeadlessSession> session_;
     engine::HostRecorder host_;
 };

@@ -1,11 +1,11 @@
-#include "desktop/json_fields.h"
+#include "automation/json_fields.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <set>
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -239,4 +239,4 @@ std::optional<FieldDifference> firstDifference(const std::vector<JsonField>& exp
     return std::nullopt;
 }
 
-}  // namespace desktop
+}  // namespace automation

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 
-namespace desktop {
+namespace automation {
 
 // The state line of `stateJson` with one more field, "tree": a 64-bit digest (16 hex digits) of
 // the running screen's node tree as `tree` prints it.
@@ -24,4 +24,4 @@ std::string checkpointJson(engine::Engine& eng);
 std::optional<std::string> departureFrom(std::string_view expected, engine::Engine& eng,
                                          std::string* error);
 
-}  // namespace desktop
+}  // namespace automation

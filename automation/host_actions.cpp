@@ -1,8 +1,8 @@
-#include "desktop/desktop_host.h"
+#include "automation/host_actions.h"
 
 #include "game/tables/HostMethods.h"
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -30,8 +30,8 @@ std::string shareText(const std::vector<std::string>& parts) {
     return text;
 }
 
-void registerDesktopHost(engine::HostRegistry& registry, const std::string& moreUrl,
-                         DesktopHostActions a) {
+void registerHostActions(engine::HostRegistry& registry, const std::string& moreUrl,
+                         HostActions a) {
     auto log = [a](const std::string& line) {
         if (a.log) a.log(line);
     };
@@ -80,4 +80,4 @@ void registerLoggingHost(engine::HostRegistry& registry,
     });
 }
 
-}  // namespace desktop
+}  // namespace automation

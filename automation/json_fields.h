@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop {
+namespace automation {
 
 // One leaf of a JSON text: its path ("scene", "stack[0]", "globals.isCaseNo") and its value as
 // written (strings with their quotes). An empty object or array is a leaf of its own ("{}",
@@ -35,4 +35,4 @@ struct FieldDifference {
 std::optional<FieldDifference> firstDifference(const std::vector<JsonField>& expected,
                                                const std::vector<JsonField>& actual);
 
-}  // namespace desktop
+}  // namespace automation

@@ -1,13 +1,13 @@
-#include "desktop/checkpoint.h"
+#include "automation/checkpoint.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "desktop/json_fields.h"
-#include "desktop/script.h"
+#include "automation/json_fields.h"
+#include "automation/script.h"
 #include "engine/tree_json.h"
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::optional<std::string> departureFrom(std::string_view expected, engine::Engi
            " in the recording";
 }
 
-}  // namespace desktop
+}  // namespace automation

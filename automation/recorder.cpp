@@ -1,4 +1,4 @@
-#include "desktop/recorder.h"
+#include "automation/recorder.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,12 +7,12 @@
 #include <ctime>
 #include <iostream>
 
-#include "desktop/checkpoint.h"
-#include "desktop/recording.h"
-#include "desktop/script.h"
-#include "desktop/text.h"
+#include "automation/checkpoint.h"
+#include "automation/recording.h"
+#include "automation/script.h"
+#include "automation/text.h"
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -191,4 +191,4 @@ void SessionRecorder::end(engine::Engine& eng, const std::string& why) {
     write("# end of the session: " + why);
 }
 
-}  // namespace desktop
+}  // namespace automation

@@ -18,7 +18,7 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 
-namespace desktop {
+namespace automation {
 
 class SessionRecorder {
   public:
@@ -79,4 +79,4 @@ std::string scriptNumber(float v);
 // many frames.
 std::string waitSeconds(long long steps, double timeScale, float step);
 
-}  // namespace desktop
+}  // namespace automation

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop {
+namespace automation {
 
 // A finite decimal number ("12", "-3.5", "1e-2"); nothing for anything else (hex, "inf", "nan",
 // spaces, trailing text).
@@ -18,4 +18,4 @@ std::vector<std::string> splitWords(std::string_view line);
 // The text without leading and trailing spaces, tabs, carriage returns and newlines.
 std::string_view trim(std::string_view text);
 
-}  // namespace desktop
+}  // namespace automation

@@ -1,11 +1,11 @@
-#include "desktop/text.h"
+#include "automation/text.h"
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-namespace desktop {
+namespace automation {
 
 std::optional<double> parseNumber(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -63,4 +63,4 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-}  // namespace desktop
+}  // namespace automation

@@ -1,8 +1,9 @@
-// What the game's requests to its host application do on the desktop.
+// What the game's requests to its host application do on a platform without the Java bridge
+// (the desktop window and the browser page): the platform hands in its own actions.
 //
-// "openURL" with "moreshow" opens the page given by --more-url (none by default: the request is
-// logged); any other text is an advertising unit, logged and ignored. "exitByBackKey" ends the
-// program, "Share" copies its text to the clipboard, and the banners are logged (there are none).
+// "openURL" with "moreshow" opens the "More" page (none by default: the request is logged); any
+// other text is an advertising unit, logged and ignored. "exitByBackKey" asks the platform to
+// quit, "Share" copies its text to the clipboard, and the banners are logged (there are none).
 #pragma once
 
 #include <functional>
@@ -10,9 +11,9 @@
 
 #include "engine/host.h"
 
-namespace desktop {
+namespace automation {
 
-struct DesktopHostActions {
+struct HostActions {
     std::function<bool(const std::string& url)> openUrl;  // false when it could not be opened
     std::function<void()> quit;
     std::function<bool(const std::string& text)> copyToClipboard;
@@ -20,8 +21,8 @@ struct DesktopHostActions {
 };
 
 // Registers the five methods under both host class paths.
-void registerDesktopHost(engine::HostRegistry& registry, const std::string& moreUrl,
-                         DesktopHostActions actions);
+void registerHostActions(engine::HostRegistry& registry, const std::string& moreUrl,
+                         HostActions actions);
 
 // Headless: each request is only written to `log` ("host: openURL moreshow"), nothing happens.
 void registerLoggingHost(engine::HostRegistry& registry,
@@ -30,4 +31,4 @@ void registerLoggingHost(engine::HostRegistry& registry,
 // The text "Share" puts on the clipboard: its non-empty parts, one a line.
 std::string shareText(const std::vector<std::string>& parts);
 
-}  // namespace desktop
+}  // namespace automation

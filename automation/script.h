@@ -31,7 +31,7 @@ namespace engine {
 class Renderer;
 }
 
-namespace desktop {
+namespace automation {
 
 // The longest time one command may cover, so that a typing slip cannot hang a run.
 inline constexpr double kMaxScriptSeconds = 3600;
@@ -127,4 +127,4 @@ class ScriptRunner {
     std::unique_ptr<engine::Renderer> renderer_;
 };
 
-}  // namespace desktop
+}  // namespace automation

@@ -1,20 +1,20 @@
-#include "desktop/script.h"
+#include "automation/script.h"
 
 #include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
 
-#include "desktop/checkpoint.h"
-#include "desktop/json_fields.h"
-#include "desktop/recording.h"
-#include "desktop/text.h"
+#include "automation/checkpoint.h"
+#include "automation/json_fields.h"
+#include "automation/recording.h"
+#include "automation/text.h"
 #include "engine/render/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/tree_json.h"
 #include "game/app/GameState.h"
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -265,7 +265,7 @@ long long framesFor(double seconds, double step) {
 }
 
 long long ScriptRunner::framesFor(double seconds) const {
-    return desktop::framesFor(seconds, static_cast<double>(step_));
+    return automation::framesFor(seconds, static_cast<double>(step_));
 }
 
 bool ScriptRunner::printed(const char* cmd, std::string& error) {
@@ -407,4 +407,4 @@ int ScriptRunner::run(std::istream& in, std::ostream& err) {
     return 0;
 }
 
-}  // namespace desktop
+}  // namespace automation

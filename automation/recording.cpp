@@ -1,13 +1,13 @@
-#include "desktop/recording.h"
+#include "automation/recording.h"
 
 #include <istream>
 
-#include "desktop/command_line.h"
-#include "desktop/json_fields.h"
-#include "desktop/text.h"
+#include "automation/json_fields.h"
+#include "automation/text.h"
+#include "automation/time_scale.h"
 #include "engine/tree_json.h"
 
-namespace desktop {
+namespace automation {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::optional<std::string> storeDifference(const StoreContents& here,
     return std::nullopt;
 }
 
-}  // namespace desktop
+}  // namespace automation

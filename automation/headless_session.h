@@ -11,7 +11,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 
-namespace desktop {
+namespace automation {
 
 class HeadlessSession {
   public:
@@ -54,4 +54,4 @@ class HeadlessSession {
     engine::RecordingAudio* audio_ = nullptr;
 };
 
-}  // namespace desktop
+}  // namespace automation

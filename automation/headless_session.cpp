@@ -1,8 +1,8 @@
-#include "desktop/headless_session.h"
+#include "automation/headless_session.h"
 
 #include "game/app/GameState.h"
 
-namespace desktop {
+namespace automation {
 
 HeadlessSession::HeadlessSession(const Setup& setup) : engine_(std::make_unique<engine::Engine>()) {
     auto audio = std::make_unique<engine::RecordingAudio>();
@@ -36,4 +36,4 @@ void HeadlessSession::tap(engine::Vec2 p) {
     frame();
 }
 
-}  // namespace desktop
+}  // namespace automation

@@ -15,7 +15,7 @@
 
 #include "engine/settings.h"
 
-namespace desktop {
+namespace automation {
 
 inline constexpr const char* kTimeScaleHead = "# time-scale ";
 inline constexpr const char* kStoreHead = "# store ";
@@ -44,4 +44,4 @@ bool readRecordingHead(std::istream& in, RecordingHead& head, std::string& error
 std::optional<std::string> storeDifference(const StoreContents& here,
                                            const StoreContents& recorded);
 
-}  // namespace desktop
+}  // namespace automation
