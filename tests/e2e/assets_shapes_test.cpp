@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "e2e/pack_picture.h"
 #include "engine/assets.h"
 #include "engine/particles.h"
+#include "game/tables/PuzzleTable.h"
 
 namespace fs = std::filesystem;
 
@@ -48,12 +50,53 @@ TEST(AssetShapes, MagnifierRingSurroundsTheLensBelowThePictureCentre) {
         EXPECT_GT(glass.at(cx + dx, cy + dy), 200) << "no ring at offset " << dx << ", " << dy;
 }
 
-// The snap tolerance is the size of "CloseNormal.png" at a scale of 0.3.
-TEST(AssetShapes, SnapToleranceIsAtLeastTwentyUnits) {
+// A piece snaps when the probe, "CloseNormal.png" at a scale of 0.3, touches the piece's place:
+// the picture's size at that scale is how far from its place a fingertip may land, about 45
+// units each way (a piece of the 24 units an 80-pixel picture gave was 2 mm on a phone).
+TEST(AssetShapes, SnapToleranceIsAboutAFingertip) {
     const auto size = engine::readPictureSize(kPack / "CloseNormal.png");
     ASSERT_TRUE(size.has_value());
-    EXPECT_GE(size->width * 0.3f, 20);
-    EXPECT_GE(size->height * 0.3f, 20);
+    EXPECT_NEAR(size->width * 0.3f, 45, 3);
+    EXPECT_NEAR(size->height * 0.3f, 45, 3);
+}
+
+// The board shows where the pieces go: faint seams between the places, over the faint guide.
+// Along a line from one place to its neighbour's, the board brightens where the two pieces
+// meet and nowhere near either place.
+TEST(AssetShapes, PuzzleBoardsShowTheSeamsBetweenThePieces) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(name("puzzle%d_bg.png", n));
+        Alpha board(kPack / name("puzzle%d_bg.png", n));
+        ASSERT_TRUE(board.loaded());
+        const auto& pz = puzzle::kPuzzleCases[static_cast<size_t>(n - 1)];
+        // Board pixel of a design point: the board is centred on the screen.
+        const auto at = [&](float x, float y) {
+            return std::pair{static_cast<int>(x - 512 + board.width() / 2.0f),
+                             static_cast<int>(384 + board.height() / 2.0f - y)};
+        };
+        const auto brightness = [&](float x, float y) {
+            const auto [u, v] = at(x, y);
+            int r = 0, g = 0, b = 0;
+            board.rgb(u, v, r, g, b);
+            return static_cast<float>(r + g + b) / 3;
+        };
+        // The first piece and the place nearest to it: their seam lies between them.
+        const auto a = pz.pieces[0].place;
+        engine::Vec2 b = pz.pieces[1].place;
+        for (int i = 1; i < pz.pieceCount; ++i) {
+            const auto p = pz.pieces[static_cast<size_t>(i)].place;
+            if ((p - a).length() < (b - a).length()) b = p;
+        }
+        float brightest = 0, nearPlaces = 0;
+        for (int k = 0; k <= 100; ++k) {
+            const float t = k / 100.0f;
+            const float x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+            const float l = brightness(x, y);
+            if (t > 0.3f && t < 0.7f) brightest = std::max(brightest, l);
+            if (t < 0.1f || t > 0.9f) nearPlaces = std::max(nearPlaces, l);
+        }
+        EXPECT_GT(brightest, nearPlaces + 40) << "no seam between pieces 1 and the nearest";
+    }
 }
 
 // The lock stands at (42, 208) and the stars at (263, 29) of each level picture, origin

@@ -326,6 +326,44 @@ TEST_F(PuzzleTest, SnapsWhileTheFingerMovesWithinTheProbesReachOfThePlace) {
     EXPECT_EQ(view->pieces[1]->position(), place);
 }
 
+// The pack's probe lets a fingertip land about 45 units from the place in any direction, and
+// no further: the finger that carries a piece covers it, so the player cannot aim closer.
+struct SnapOffset {
+    const char* name;
+    float dx, dy;
+    bool snaps;
+};
+
+std::ostream& operator<<(std::ostream& os, const SnapOffset& o) {
+    return os << o.name;
+}
+
+class PuzzleSnapTest : public PuzzleTest, public ::testing::WithParamInterface<SnapOffset> {};
+
+TEST_P(PuzzleSnapTest, APieceSnapsWithinAFingertipOfItsPlaceAndNoFurther) {
+    const SnapOffset o = GetParam();
+    PuzzleView* view = openScattered(2);
+    const auto s1 = view->scatterPositions[1];
+    const auto to = view->placePositions[1] + engine::Vec2(o.dx, o.dy);
+    down(0, s1.x, s1.y);
+    frame();
+    move(0, to.x, to.y);
+    frame();
+    EXPECT_EQ(view->placedCount, o.snaps ? 1 : 0);
+    EXPECT_EQ(view->isDragging, !o.snaps);
+    up(0, to.x, to.y);
+    frame();
+    EXPECT_EQ(view->pieces[1]->opacity(), o.snaps ? PuzzleView::kPlaced : PuzzleView::kLoose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingertip, PuzzleSnapTest,
+    ::testing::Values(SnapOffset{"44 right", 44, 0, true}, SnapOffset{"44 left", -44, 0, true},
+                      SnapOffset{"44 up", 0, 44, true}, SnapOffset{"44 down", 0, -44, true},
+                      SnapOffset{"44 on both axes", 44, -44, true},
+                      SnapOffset{"47 right", 47, 0, false}, SnapOffset{"47 up", 0, 47, false},
+                      SnapOffset{"47 left 20 down", -47, -20, false}));
+
 TEST_F(PuzzleTest, APlacedPieceAndTheLastPieceNeverReact) {
     PuzzleView* view = openScattered(6);
     placePiece(view, 1);

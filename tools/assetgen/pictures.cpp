@@ -333,12 +333,30 @@ PuzzleLayout puzzleLayout(int caseNo) {
 
 namespace {
 
-// Cuts the finished picture: each pixel goes to the piece whose place is nearest, among the
-// pieces that can still take it: a piece may reach only so far from its place that, waiting at
-// its scatter point, it lies whole on the screen. Each piece's picture is centred on its place, so
-// that pieces standing on their places rebuild the whole; each piece is outlined, so that a loose
-// piece stands out from the guide on the board and from its neighbours.
-void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
+// Which piece each pixel of the finished picture goes to: the piece whose place is nearest,
+// among the pieces that can still take it (a piece may reach only so far from its place that,
+// waiting at its scatter point, it lies whole on the screen). -1 where the picture is see-through.
+struct PuzzleCut {
+    int width = 0, height = 0;
+    std::vector<int> owner;  // row by row from the top
+    int at(int u, int v) const {
+        if (u < 0 || v < 0 || u >= width || v >= height) return -1;
+        return owner[static_cast<size_t>(v) * width + u];
+    }
+    // True where the pixel lies within `depth` pixels of another piece or of the picture's edge.
+    bool nearSeam(int u, int v, int depth) const {
+        const int o = at(u, v);
+        for (int r = 1; r <= depth; ++r)
+            for (int k = -r; k <= r; ++k)
+                if (at(u + k, v - r) != o || at(u + k, v + r) != o || at(u - r, v + k) != o ||
+                    at(u + r, v + k) != o)
+                    return true;
+        return false;
+    }
+};
+
+// Empty (and a failure told) when a part of the picture fits no piece.
+PuzzleCut cutOf(Output& out, int caseNo, const Canvas& finished) {
     const Puzzle& pz = puzzles()[caseNo - 1];
     const int n = static_cast<int>(pz.places.size());
     const int fw = finished.width(), fh = finished.height();
@@ -350,8 +368,7 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
         reachX[i] = static_cast<float>(r.x);
         reachY[i] = static_cast<float>(r.y);
     }
-    std::vector<int> owner(static_cast<size_t>(fw) * fh, -1);
-    std::vector<int> rx(n, 1), ry(n, 1);
+    PuzzleCut cut{fw, fh, std::vector<int>(static_cast<size_t>(fw) * fh, -1)};
     for (int v = 0; v < fh; ++v)
         for (int u = 0; u < fw; ++u) {
             if (finished.get(u, v).a <= 0) continue;
@@ -369,18 +386,33 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
             }
             if (best < 0) {
                 out.fail(fmt("puzzle %d: a part of the picture fits no piece", caseNo));
-                return;
+                return {};
             }
-            owner[static_cast<size_t>(v) * fw + u] = best;
-            rx[best] = std::max(
-                rx[best], static_cast<int>(std::ceil(std::fabs(X - pz.places[best].x) + 0.5f)));
-            ry[best] = std::max(
-                ry[best], static_cast<int>(std::ceil(std::fabs(Y - pz.places[best].y) + 0.5f)));
+            cut.owner[static_cast<size_t>(v) * fw + u] = best;
         }
-    const auto ownerAt = [&](int u, int v) {
-        if (u < 0 || v < 0 || u >= fw || v >= fh) return -1;
-        return owner[static_cast<size_t>(v) * fw + u];
-    };
+    return cut;
+}
+
+// Cuts the finished picture into its pieces. Each piece's picture is centred on its place, so
+// that pieces standing on their places rebuild the whole; each piece is outlined, so that a loose
+// piece stands out from the guide on the board and from its neighbours.
+void cutPuzzle(Output& out, int caseNo, const Canvas& finished, const PuzzleCut& cut) {
+    const Puzzle& pz = puzzles()[caseNo - 1];
+    const int n = static_cast<int>(pz.places.size());
+    const int fw = finished.width(), fh = finished.height();
+    const int left = pz.finished.x - fw / 2, top = pz.finished.y + fh / 2;
+    // How far each piece reaches from its place, left or right and up or down.
+    std::vector<int> rx(n, 1), ry(n, 1);
+    for (int v = 0; v < fh; ++v)
+        for (int u = 0; u < fw; ++u) {
+            const int i = cut.at(u, v);
+            if (i < 0) continue;
+            const float X = left + u + 0.5f, Y = top - v - 0.5f;
+            rx[i] =
+                std::max(rx[i], static_cast<int>(std::ceil(std::fabs(X - pz.places[i].x) + 0.5f)));
+            ry[i] =
+                std::max(ry[i], static_cast<int>(std::ceil(std::fabs(Y - pz.places[i].y) + 0.5f)));
+        }
     for (int i = 0; i < n; ++i) {
         Canvas piece(2 * rx[i], 2 * ry[i]);
         // Piece pixel (a, b) has the design centre (px - rx + a + 0.5, py + ry - b - 0.5).
@@ -389,19 +421,12 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
         for (int b = 0; b < piece.height(); ++b)
             for (int a = 0; a < piece.width(); ++a) {
                 const int u = a + du, v = b + dv;
-                if (ownerAt(u, v) != i) continue;
-                // How far inside the piece this pixel lies (1 = on its edge, up to 4).
-                int depth = 4;
-                for (int r = 1; r < depth; ++r)
-                    for (int k = -r; k <= r && depth > r; ++k)
-                        if (ownerAt(u + k, v - r) != i || ownerAt(u + k, v + r) != i ||
-                            ownerAt(u - r, v + k) != i || ownerAt(u + r, v + k) != i)
-                            depth = r;
+                if (cut.at(u, v) != i) continue;
                 RGBA c = finished.get(u, v);
                 // A dark line two pixels wide, lit on its inner side.
-                if (depth <= 2)
+                if (cut.nearSeam(u, v, 2))
                     c = ink();
-                else if (depth == 3)
+                else if (cut.nearSeam(u, v, 3))
                     c = mix(c, hex(0xfdf4dc), 0.6f);
                 piece.set(a, b, c);
             }
@@ -409,7 +434,7 @@ void cutPuzzle(Output& out, int caseNo, const Canvas& finished) {
     }
 }
 
-Canvas puzzleBoard(int caseNo, const Canvas& finished) {
+Canvas puzzleBoard(int caseNo, const Canvas& finished, const PuzzleCut& cut) {
     const Puzzle& pz = puzzles()[caseNo - 1];
     // The board is centred on the screen and holds a faint guide where the picture belongs.
     const int offX = pz.finished.x - 512, offY = pz.finished.y - 384;
@@ -422,9 +447,14 @@ Canvas puzzleBoard(int caseNo, const Canvas& finished) {
         c.fill(rect(x, 8, 1, bh - 16), hex(0xffffff, 0.05f));
     for (float y = 30; y < bh - 20; y += 40)
         c.fill(rect(8, y, bw - 16, 1), hex(0xffffff, 0.05f));
-    const float gx = halfW + offX - finished.width() / 2.0f;
-    const float gy = halfH - offY - finished.height() / 2.0f;
-    c.paste(finished, gx, gy, 1, 0.22f);
+    const int gx = halfW + offX - finished.width() / 2;
+    const int gy = halfH - offY - finished.height() / 2;
+    c.paste(finished, static_cast<float>(gx), static_cast<float>(gy), 1, 0.22f);
+    // The seams between the pieces, faint, so the player sees where each piece goes.
+    for (int v = 0; v < cut.height; ++v)
+        for (int u = 0; u < cut.width; ++u)
+            if (cut.at(u, v) >= 0 && cut.nearSeam(u, v, 1))
+                c.blend(gx + u, gy + v, hex(0xfdf4dc), 0.5f);
     return c;
 }
 
@@ -806,10 +836,12 @@ void addPictureJobs(std::vector<Job>& jobs) {
         out.picture(button(84, 40, "MORE", hex(0x8e2b22)), "More_Btn.png");
         out.picture(pin(false), "location1.png");
         out.picture(pin(true), "location2.png");
-        Canvas close(80, 80);
-        close.draw(circle(40, 40, 36), kRed, ink(), 3);
-        close.fill(capsule(26, 26, 54, 54, 5), kCream);
-        close.fill(capsule(26, 54, 54, 26, 5), kCream);
+        // The puzzle drags this picture, unseen, at 0.3 of its size, and a piece snaps when it
+        // touches the piece's place: 150 pixels let a fingertip land within 45 units of it.
+        Canvas close(150, 150);
+        close.draw(circle(75, 75, 68), kRed, ink(), 5);
+        close.fill(capsule(49, 49, 101, 101, 9), kCream);
+        close.fill(capsule(49, 101, 101, 49, 9), kCream);
         out.picture(close, "CloseNormal.png");
     });
 
@@ -957,8 +989,10 @@ void addPictureJobs(std::vector<Job>& jobs) {
         jobs.push_back([n](Output& out) {
             const Canvas fin = finishedPicture(n, puzzleLayout(n));
             out.picture(fin, fmt(asset_names::kPuzzleFinished, n));
-            out.picture(puzzleBoard(n, fin), fmt(asset_names::kPuzzleBoard, n));
-            cutPuzzle(out, n, fin);
+            const PuzzleCut cut = cutOf(out, n, fin);
+            if (cut.owner.empty()) return;
+            out.picture(puzzleBoard(n, fin, cut), fmt(asset_names::kPuzzleBoard, n));
+            cutPuzzle(out, n, fin, cut);
         });
     jobs.push_back([](Output& out) {
         Canvas c(W, H);
