@@ -147,7 +147,7 @@ void openEverything(engine::Settings& store, int stars) {
     }
     store.setInt("actionNo", 11);
     store.flush();
-    GameState::loadProgressKeys();
+    GameState::loadProgressKeys(store);
 }
 
 void loadingAndMenu(Found& found) {

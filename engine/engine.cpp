@@ -1,21 +1,28 @@
 // The engine instance and its frame step.
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
-Engine* current = nullptr;
+// Every engine alive, oldest first; the newest one is the running engine. An engine that goes
+// leaves the others as they are, whichever order they go in.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> live;
+    return live;
 }
+}  // namespace
 
 Engine::Engine()
     : audio_(std::make_unique<RecordingAudio>()), settings_(std::make_unique<Settings>()) {
-    current = this;
+    liveEngines().push_back(this);
     screens_.setCallerQuery([this]() -> const Node* {
         if (const Node* n = actions_.caller()) return n;
         return scheduler_.caller();
@@ -29,21 +36,23 @@ Engine::~Engine() {
     input_.clear();
     actions_.clear();
     scheduler_.clear();
-    if (current == this) current = nullptr;
+    auto& live = liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 Engine& Engine::get() {
-    if (!current) {
+    const auto& live = liveEngines();
+    if (live.empty()) {
         std::fprintf(stderr,
                      "casefile: no engine exists (an engine::Engine must be created before "
                      "nodes, actions or screens are used)\n");
         std::abort();
     }
-    return *current;
+    return *live.back();
 }
 
 bool Engine::exists() {
-    return current != nullptr;
+    return !liveEngines().empty();
 }
 
 void Engine::setAudio(std::unique_ptr<Audio> audio) {

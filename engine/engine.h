@@ -31,7 +31,7 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this program; aborts with a message when none exists.
+    // The running engine: the newest one still alive (aborts with a message when none is).
     static Engine& get();
     static bool exists();
 

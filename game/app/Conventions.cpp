@@ -3,13 +3,19 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 
 namespace conventions {
 
 using engine::Engine;
+
+namespace {
+void noScreen() {
+    engine::logWarning("screens: no screen was given to show; the current one stays");
+}
+}  // namespace
 
 std::string indexed(const char* member, size_t i) {
     return std::string(member) + "[" + std::to_string(i) + "]";
@@ -21,25 +27,25 @@ std::string assetName(const char* pattern, int a, int b, int c) {
     return name;
 }
 
-ScaleFactors scaleFactors() {
+ScaleFactors scaleFactors(Engine& eng) {
     ScaleFactors f;
-    f.visibleSize = runningEngine().visibleSize();
+    f.visibleSize = eng.visibleSize();
     f.scaleFactorX = f.visibleSize.width * 0.0009765625f;
     f.scaleFactorY = f.visibleSize.height / 768.0f;
     return f;
 }
 
-void playEffect(const std::string& file) {
+void playEffect(Engine& eng, const std::string& file) {
     if (MUSIC != 1) return;
-    runningEngine().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    eng.audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void tapSound() {
-    playEffect("Button.mp3");
+void tapSound(Engine& eng) {
+    playEffect(eng, "Button.mp3");
 }
 
-void startBackgroundMusic() {
-    auto& audio = runningEngine().audio();
+void startBackgroundMusic(Engine& eng) {
+    auto& audio = eng.audio();
     audio.stopMusic();
     audio.playMusic("the_last_crusade.mp3", true);
 }
@@ -53,8 +59,8 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
     return engine::sequence(std::move(steps));
 }
 
-std::string flipSound() {
-    auto& audio = runningEngine().audio();
+std::string flipSound(Engine& eng) {
+    auto& audio = eng.audio();
     if (MUSIC == 1) {
         audio.setMusicVolume(0.0f);
         MUSIC = 0;
@@ -84,9 +90,9 @@ engine::ActionPtr moreWobble(float sx, float sy) {
         scaleTo(0.1f, sx, sy), scaleTo(0.1f, moreButtonScale(sx, sy))));
 }
 
-void moreAction() {
-    tapSound();
-    HostBridge::openURL("moreshow");
+void moreAction(Engine& eng) {
+    tapSound(eng);
+    HostBridge::openURL(eng, "moreshow");
 }
 
 int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
@@ -104,29 +110,32 @@ int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engin
     l.onEnded = [ended](engine::Touch& t) {
         if (ended) ended(t);
     };
-    return runningEngine().input().addTouchListener(layer, std::move(l));
+    return layer->engine().input().addTouchListener(layer, std::move(l));
 }
 
 int listenForKeys(engine::Node* layer, std::function<void(engine::KeyCode)> handler) {
     engine::KeyListener l;
     l.onReleased = std::move(handler);
-    return runningEngine().input().addKeyListener(layer, std::move(l));
+    return layer->engine().input().addKeyListener(layer, std::move(l));
 }
 
 void replaceScreen(std::unique_ptr<engine::Screen> screen, float fade) {
-    runningEngine().screens().replaceWithFade(std::move(screen), fade);
+    if (!screen) return noScreen();
+    screen->engine().screens().replaceWithFade(std::move(screen), fade);
 }
 
 void replaceScreenNow(std::unique_ptr<engine::Screen> screen) {
-    runningEngine().screens().replace(std::move(screen));
+    if (!screen) return noScreen();
+    screen->engine().screens().replace(std::move(screen));
 }
 
 void pushScreen(std::unique_ptr<engine::Screen> screen) {
-    runningEngine().screens().push(std::move(screen));
+    if (!screen) return noScreen();
+    screen->engine().screens().push(std::move(screen));
 }
 
-void popScreen() {
-    runningEngine().screens().pop();
+void popScreen(Engine& eng) {
+    eng.screens().pop();
 }
 
 }  // namespace conventions

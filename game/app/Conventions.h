@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/actions.h"
+#include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/screens.h"
-#include "game/app/RunningEngine.h"
 
 namespace conventions {
 
@@ -20,14 +20,14 @@ struct ScaleFactors {
     float scaleFactorX = 1;  // visible width * 0.0009765625
     float scaleFactorY = 1;  // visible height / 768
 };
-ScaleFactors scaleFactors();
+ScaleFactors scaleFactors(engine::Engine& eng);
 
 // Plays an effect (not looping, pitch 1, pan 0, gain 1) only while MUSIC is 1.
-void playEffect(const std::string& file);
+void playEffect(engine::Engine& eng, const std::string& file);
 // "Button.mp3" while MUSIC is 1.
-void tapSound();
+void tapSound(engine::Engine& eng);
 // Stops the background music and starts "the_last_crusade.mp3" looping, whatever MUSIC is.
-void startBackgroundMusic();
+void startBackgroundMusic(engine::Engine& eng);
 
 // Two scale steps to k times the resting scale and back, optionally after a delay (< 0: none).
 engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime, float downTime,
@@ -36,7 +36,7 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
 // The sound switch's flip: MUSIC 1 -> 0 (music volume 0) or 0 -> 1 (volume 1). Returns the picture
 // the switch shows now ("Panal_Sound_Off.png" or "Panal_Sound_On.png"). Other MUSIC values: no
 // change, returns an empty string.
-std::string flipSound();
+std::string flipSound(engine::Engine& eng);
 // The picture for the current MUSIC.
 std::string soundPicture();
 
@@ -45,7 +45,7 @@ float moreButtonScale(float scaleFactorX, float scaleFactorY);
 // The attention wobble, repeated for ever.
 engine::ActionPtr moreWobble(float scaleFactorX, float scaleFactorY);
 // Tap sound, then the host is asked to open "moreshow".
-void moreAction();
+void moreAction(engine::Engine& eng);
 
 // A one-by-one listener on the layer with its handlers; began returns true whatever it did.
 int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
@@ -54,16 +54,16 @@ int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engin
 // Key releases reach `handler` (it receives every key; screens act on KeyCode::Back only).
 int listenForKeys(engine::Node* layer, std::function<void(engine::KeyCode)> handler);
 
-// Screen changes (they take effect at the start of the next frame).
+// Screen changes on the screen's own engine (they take effect at the start of the next frame).
 void replaceScreen(std::unique_ptr<engine::Screen> screen, float fade);
 void replaceScreenNow(std::unique_ptr<engine::Screen> screen);  // no transition
 void pushScreen(std::unique_ptr<engine::Screen> screen);
-void popScreen();
+void popScreen(engine::Engine& eng);
 
-// A screen holding one layer at z-order 0.
+// A screen of the engine holding one layer at z-order 0.
 template <class L>
-std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
-    auto screen = engine::Screen::create(runningEngine());
+std::unique_ptr<engine::Screen> screenWith(engine::Engine& eng, std::unique_ptr<L> layer) {
+    auto screen = engine::Screen::create(eng);
     if (layer) screen->addChild(std::move(layer), 0);
     return screen;
 }
@@ -71,10 +71,10 @@ std::unique_ptr<engine::Screen> screenWith(std::unique_ptr<L> layer) {
 // The createScene of a screen class: a new layer of that class, initialised, on a screen of its
 // own; an empty screen when the layer's init fails.
 template <class L>
-std::unique_ptr<engine::Screen> sceneOf() {
-    auto layer = std::make_unique<L>();
-    if (!layer->init()) return engine::Screen::create(runningEngine());
-    return screenWith(std::move(layer));
+std::unique_ptr<engine::Screen> sceneOf(engine::Engine& eng) {
+    auto layer = std::make_unique<L>(eng);
+    if (!layer->init()) return engine::Screen::create(eng);
+    return screenWith(eng, std::move(layer));
 }
 
 // The node name of element i of a member array: "objects[3]".

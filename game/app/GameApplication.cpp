@@ -12,12 +12,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     auto& eng = runningEngine();
 
     auto& store = eng.settings();
-    GameState::registerProgressMerging();
+    GameState::registerProgressMerging(store);
     if (!store.getBool("isRunMoreThanOnce")) {
         store.setBool("isRunMoreThanOnce", true);
-        GameState::seedProgressKeys();
+        GameState::seedProgressKeys(store);
     }
-    GameState::loadProgressKeys();
+    GameState::loadProgressKeys(store);
 
     eng.screens().runFirst(New_Loading::createScene());
     return true;

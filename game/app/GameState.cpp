@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/engine.h"
-#include "game/app/RunningEngine.h"
+#include "engine/settings.h"
 
 int32_t isCaseNo = 1;
 int32_t isLevelNo = 1;
@@ -50,10 +49,6 @@ int32_t& pick(int32_t* const (&table)[10], int n) {
     return *table[n - 1];
 }
 
-engine::Settings& store() {
-    return runningEngine().settings();
-}
-
 }  // namespace
 
 int32_t& Level(int n) {
@@ -87,8 +82,7 @@ std::string starKey(int caseNo, int levelNo) {
     return buf;
 }
 
-void seedProgressKeys() {
-    auto& s = store();
+void seedProgressKeys(engine::Settings& s) {
     for (int n = 1; n <= 10; ++n) {
         s.setInt(currentLevelKey(n), CURRENT_LEVEL(n));
         s.setInt(defaultLevelKey(n), DEFAULT_LEVEL(n));
@@ -101,8 +95,7 @@ void seedProgressKeys() {
     s.flush();
 }
 
-void loadProgressKeys() {
-    auto& s = store();
+void loadProgressKeys(engine::Settings& s) {
     for (int n = 1; n <= 10; ++n)
         Level(n) = s.getInt(levelKey(n));
     for (int n = 1; n <= 10; ++n)
@@ -120,8 +113,7 @@ void loadProgressKeys() {
     if (mended) s.flush();
 }
 
-void registerProgressMerging() {
-    auto& s = store();
+void registerProgressMerging(engine::Settings& s) {
     const auto higher = engine::Settings::keepHigher;
     auto unlocked = [](int stored, int mine) { return stored == 1 ? 1 : mine; };
     s.setMergeRule("isRunMoreThanOnce", higher);
@@ -136,9 +128,8 @@ void registerProgressMerging() {
     }
 }
 
-void takeStoredProgress(int n) {
+void takeStoredProgress(engine::Settings& s, int n) {
     if (n < 1 || n > 10) return;
-    auto& s = store();
     subLevel(n) = std::max(subLevel(n), s.getInt(subLevelKey(n)));
     CURRENT_LEVEL(n) = std::max(CURRENT_LEVEL(n), s.getInt(currentLevelKey(n)));
     DEFAULT_LEVEL(n) = std::max(DEFAULT_LEVEL(n), s.getInt(defaultLevelKey(n)));

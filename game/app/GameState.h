@@ -7,6 +7,9 @@
 #include <vector>
 
 class PanZoomLayer;
+namespace engine {
+class Settings;
+}
 
 extern int32_t isCaseNo;       // the case being played, 1..10
 extern int32_t isLevelNo;      // the level being played, 1..3
@@ -29,17 +32,17 @@ extern int32_t DEFAULT_LEVEL1, DEFAULT_LEVEL2, DEFAULT_LEVEL3, DEFAULT_LEVEL4, D
 namespace GameState {
 
 // First launch: stores the initial progress values in their fixed order, then one flush.
-void seedProgressKeys();
+void seedProgressKeys(engine::Settings& store);
 // Copies "Level"n, "subLevel"n, "CURRENT_LEVEL"n and "DEFAULT_LEVEL"n into their globals. A
 // case whose "CURRENT_LEVEL" fell behind its "DEFAULT_LEVEL" (an older build stored them in two
 // steps and could be stopped between them) is brought level, and the mend stored.
-void loadProgressKeys();
+void loadProgressKeys(engine::Settings& store);
 // Tells the store that every progress key only ever rises, so that two running copies never
 // undo each other's progress: a flush keeps the higher of the stored and the written value
 // ("Level"n: an unlocked case stays unlocked).
-void registerProgressMerging();
+void registerProgressMerging(engine::Settings& store);
 // After a flush: the globals of case n take the stored values when another copy got further.
-void takeStoredProgress(int n);
+void takeStoredProgress(engine::Settings& store, int n);
 // Every global back to its initial value (a new launch; tests).
 void resetGlobals();
 

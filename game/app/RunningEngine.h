@@ -7,8 +7,3 @@
 inline engine::Engine& runningEngine() {
     return engine::Engine::get();
 }
-
-// Whether an engine is running at all (the host calls are skipped without one).
-inline bool hasRunningEngine() {
-    return engine::Engine::exists();
-}

@@ -18,8 +18,7 @@ using conventions::indexed;
 // after replaying it must not send the next case back to its first level, nor move the case in
 // progress back; closing the last case leaves its own levels as they are, and always records that
 // every case is closed.
-void recordClosedCase(int n) {
-    auto& store = runningEngine().settings();
+void recordClosedCase(engine::Settings& store, int n) {
     const int next = n + 1;
     if (n == 10 || next > store.getInt("actionNo")) {
         actionNo = next;
@@ -35,28 +34,26 @@ void recordClosedCase(int n) {
 }  // namespace
 
 std::unique_ptr<engine::Screen> ArrestView::createScene() {
-    return conventions::sceneOf<ArrestView>();
+    return conventions::sceneOf<ArrestView>(runningEngine());
 }
 
 bool ArrestView::init() {
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
     const engine::Vec2 centre(factors.visibleSize.width / 2, factors.visibleSize.height / 2);
 
-    background =
-        addChild(engine::Sprite::create(runningEngine(), "puzzle_bg.jpg"), 0, "background");
+    background = addChild(engine::Sprite::create(engine(), "puzzle_bg.jpg"), 0, "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    heightLine =
-        addChild(engine::Sprite::create(runningEngine(), "heightline.png"), 0, "heightLine");
+    heightLine = addChild(engine::Sprite::create(engine(), "heightline.png"), 0, "heightLine");
     heightLine->setScale(scaleFactorX, scaleFactorY);
     heightLine->setPosition(centre);
 
     setArrestView();
 
-    moreButton = addChild(engine::Sprite::create(runningEngine(), "More_Btn.png"), 0, "moreButton");
+    moreButton = addChild(engine::Sprite::create(engine(), "More_Btn.png"), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(79, 80));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
@@ -75,7 +72,7 @@ void ArrestView::setArrestView() {
     }
     const auto sprite = [this](const char* picture, engine::Vec2 position,
                                const std::string& name) {
-        auto* s = addChild(engine::Sprite::create(runningEngine(), picture), 0, name);
+        auto* s = addChild(engine::Sprite::create(engine(), picture), 0, name);
         s->setScale(scaleFactorX, scaleFactorY);
         s->setPosition(position);
         return s;
@@ -106,7 +103,7 @@ void ArrestView::setArrestView() {
 void ArrestView::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 p = touch.location;
     // The More button does not end the handling: a button under it is chosen as well.
-    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction();
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(engine());
 
     const arrest::LineUp* line = arrest::lineUp(isCaseNo);
     if (!line) return;
@@ -123,7 +120,7 @@ void ArrestView::onTouchBegan(engine::Touch& touch) {
 }
 
 void ArrestView::wrongChoice() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     // Once only: a further wrong tap neither repeats nor postpones the way out.
     if (isScheduled("levelCompelete")) return;
     scheduleOnce([this](float dt) { levelCompelete(dt); }, 1.0f, "levelCompelete");
@@ -132,7 +129,7 @@ void ArrestView::wrongChoice() {
 void ArrestView::rightChoice() {
     using namespace engine;
     const arrest::LineUp* line = arrest::lineUp(isCaseNo);
-    conventions::tapSound();
+    conventions::tapSound(engine());
 
     const float yL = line->yL, yR = line->yR;
     if (line->culprit == arrest::Side::Left) {
@@ -166,10 +163,10 @@ void ArrestView::park(engine::Node* node) {
 void ArrestView::replaceScreen(float) {
     Start_Msg = 0;
     End_Msg = 1;
-    if (isCaseNo >= 1 && isCaseNo <= 10) recordClosedCase(isCaseNo);
+    if (isCaseNo >= 1 && isCaseNo <= 10) recordClosedCase(engine().settings(), isCaseNo);
     // Flushed before the ending shows, so the closed case survives the game being stopped.
-    runningEngine().settings().flush();
-    if (auto overlay = Messagescreen::create()) addChild(std::move(overlay), 100);
+    engine().settings().flush();
+    if (auto overlay = Messagescreen::create(engine())) addChild(std::move(overlay), 100);
 }
 
 void ArrestView::levelCompelete(float) {

@@ -11,11 +11,10 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class ArrestView : public engine::Layer {
   public:
-    ArrestView() : engine::Layer(runningEngine()) {}
+    explicit ArrestView(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "ArrestView"; }

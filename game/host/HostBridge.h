@@ -6,6 +6,10 @@
 
 #include "game/tables/HostMethods.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace HostBridge {
 
 // The host's two classes and the advertising unit handed over before each level.
@@ -13,10 +17,12 @@ using host_methods::kActivityBaseClass;
 using host_methods::kAdUnitId;
 using host_methods::kHostActivityClass;
 
-void openURL(const char* text);
-void ExitByBackKey();
-void showBanner();
-void hideBanner();
-void Share(const char* a, const char* b, const char* c, const char* d, const char* e);
+// Each request goes to the host registry of the engine the game runs on.
+void openURL(engine::Engine& eng, const char* text);
+void ExitByBackKey(engine::Engine& eng);
+void showBanner(engine::Engine& eng);
+void hideBanner(engine::Engine& eng);
+void Share(engine::Engine& eng, const char* a, const char* b, const char* c, const char* d,
+           const char* e);
 
 }  // namespace HostBridge

@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 
 namespace {
 
@@ -21,10 +20,11 @@ constexpr double kGlideStop = 0.004;
 
 }  // namespace
 
-PanZoomLayer::PanZoomLayer() : engine::ColorLayer(runningEngine(), engine::Color4B{255, 0, 0, 0}) {}
+PanZoomLayer::PanZoomLayer(engine::Engine& eng)
+    : engine::ColorLayer(eng, engine::Color4B{255, 0, 0, 0}) {}
 
-std::unique_ptr<PanZoomLayer> PanZoomLayer::create() {
-    auto layer = std::make_unique<PanZoomLayer>();
+std::unique_ptr<PanZoomLayer> PanZoomLayer::create(engine::Engine& eng) {
+    auto layer = std::make_unique<PanZoomLayer>(eng);
     if (!layer->init()) return nullptr;
     return layer;
 }
@@ -38,7 +38,7 @@ bool PanZoomLayer::init() {
     // Fully transparent red over the whole design screen.
     setColor(engine::Color4B{255, 0, 0, 0});
 
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
@@ -65,7 +65,7 @@ void PanZoomLayer::onEnter() {
         // touch ends like a lifted one, so it cannot stay listed and turn every later drag into
         // a pinch.
         listener.onCancelled = [this](const engine::TouchList& event) { onTouchesEnded(event); };
-        touchListener_ = runningEngine().input().addMultiTouchListener(this, std::move(listener));
+        touchListener_ = engine().input().addMultiTouchListener(this, std::move(listener));
     }
 }
 
@@ -206,6 +206,6 @@ void PanZoomLayer::setPosition(engine::Vec2 p) {
 
 void PanZoomLayer::SetPanBoundsRect(engine::Rect rect) {
     panBoundsRect = rect;
-    const engine::Size visible = runningEngine().visibleSize();
+    const engine::Size visible = engine().visibleSize();
     minScale = std::max(rect.size.width / visible.width, rect.size.height / visible.height);
 }

@@ -13,9 +13,9 @@
 
 class PanZoomLayer : public engine::ColorLayer {
   public:
-    PanZoomLayer();
+    explicit PanZoomLayer(engine::Engine& eng);
     // Allocates and builds the layer; null when the build fails.
-    static std::unique_ptr<PanZoomLayer> create();
+    static std::unique_ptr<PanZoomLayer> create(engine::Engine& eng);
 
     ~PanZoomLayer() override;
     // Sets the scale within [minScale, maxScale] (maxScale wins when the limits cross), then

@@ -53,11 +53,11 @@ constexpr float kClockInterval = 1.0f;
 }  // namespace
 
 std::unique_ptr<engine::Screen> PlayArea::createScene() {
-    return conventions::sceneOf<PlayArea>();
+    return conventions::sceneOf<PlayArea>(runningEngine());
 }
 
 bool PlayArea::init() {
-    conventions::startBackgroundMusic();
+    conventions::startBackgroundMusic(engine());
 
     timeMinutes = 1;
     timeSeconds = 60;
@@ -67,7 +67,7 @@ bool PlayArea::init() {
     score = 0;
     objectFlags.fill(0);
 
-    const auto factors = conventions::scaleFactors();
+    const auto factors = conventions::scaleFactors(engine());
     visibleSize = factors.visibleSize;
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
@@ -80,40 +80,40 @@ bool PlayArea::init() {
                    "empty (cases are 1..10, levels 1..3)",
                    isCaseNo, isLevelNo));
 
-    background = addChild(
-        Sprite::create(runningEngine(), format(asset_names::kLevelScene, isCaseNo, isLevelNo)), 0,
-        "background");
+    background =
+        addChild(Sprite::create(engine(), format(asset_names::kLevelScene, isCaseNo, isLevelNo)), 0,
+                 "background");
     background->setScale(sx, sy);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
     if (isLevelNo == 1 || isLevelNo == 3) {
         for (int i = 0; i < 10; ++i) {
-            objects[i] = addChild(Sprite::create(runningEngine(), objectPicture(i)), 11,
-                                  indexed("objects", i));
+            objects[i] =
+                addChild(Sprite::create(engine(), objectPicture(i)), 11, indexed("objects", i));
             objects[i]->setScale(sx, sy);
             objects[i]->setPosition(at(kOutside));
         }
     }
 
-    casePanel = addChild(Sprite::create(runningEngine(), "Case_Panel.png"), 10, "casePanel");
+    casePanel = addChild(Sprite::create(engine(), "Case_Panel.png"), 10, "casePanel");
     casePanel->setScale(sx, sy);
     casePanel->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    moreButton = addChild(Sprite::create(runningEngine(), "More_Btn.png"), 10, "moreButton");
+    moreButton = addChild(Sprite::create(engine(), "More_Btn.png"), 10, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(sx, sy));
     moreButton->setPosition(at({59, 720}));
     moreButton->runAction(conventions::moreWobble(sx, sy));
 
-    timePanel = addChild(Sprite::create(runningEngine(), "time_panel.png"), 10, "timePanel");
+    timePanel = addChild(Sprite::create(engine(), "time_panel.png"), 10, "timePanel");
     timePanel->setScale(sx, sy);
     timePanel->setPosition(at({298, 742}));
-    scorePanel = addChild(Sprite::create(runningEngine(), "score_panel.png"), 10, "scorePanel");
+    scorePanel = addChild(Sprite::create(engine(), "score_panel.png"), 10, "scorePanel");
     scorePanel->setScale(sx, sy);
     scorePanel->setPosition(at({630, 742}));
 
     for (int i = 0; i < 10; ++i) {
-        objectIcons[i] = addChild(Sprite::create(runningEngine(), objectPicture(i)), 10,
-                                  indexed("objectIcons", i));
+        objectIcons[i] =
+            addChild(Sprite::create(engine(), objectPicture(i)), 10, indexed("objectIcons", i));
         objectIcons[i]->setScale(sx, sy);
         objectIcons[i]->setPosition(at(kOutside));
     }
@@ -131,12 +131,11 @@ bool PlayArea::init() {
                             "back", &backButton);
 
     const float uniform = (sx + sy) * 0.5f;
-    hintBackground =
-        addChild(Sprite::create(runningEngine(), "Hint_bg_2.png"), 15, "hintBackground");
+    hintBackground = addChild(Sprite::create(engine(), "Hint_bg_2.png"), 15, "hintBackground");
     hintBackground->setScale(uniform);
     hintBackground->setPosition(at({71, 61}));
 
-    auto timer = engine::ProgressTimer::create(runningEngine(), "Hint_bg_3.png");
+    auto timer = engine::ProgressTimer::create(engine(), "Hint_bg_3.png");
     timer->setKind(engine::ProgressTimer::Kind::Radial);
     timer->setAnchorPoint({0, 0.5f});
     timer->setBarChangeRate({1, 0});
@@ -150,7 +149,7 @@ bool PlayArea::init() {
 
     auto hudLabel = [&](const char* text, Vec2 p, const char* name) {
         Label* label =
-            addChild(Label::create(runningEngine(), text, "fonts/cs_regular.ttf", 20), 15, name);
+            addChild(Label::create(engine(), text, "fonts/cs_regular.ttf", 20), 15, name);
         label->setScale(sx, sy);
         label->setColor(engine::colors::white);
         label->setPosition(at(p));
@@ -176,12 +175,12 @@ bool PlayArea::init() {
 
 Menu* PlayArea::addHudButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
                              float sx, float sy, const std::string& name, MenuButton** button) {
-    auto item = MenuButton::create(runningEngine(), picture, picture,
+    auto item = MenuButton::create(engine(), picture, picture,
                                    [this, callback](MenuButton*) { (this->*callback)(); });
     item->setScale(sx, sy);
     item->setName(name + "Button");
     *button = item.get();
-    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 15, name + "Menu");
+    Menu* menu = addChild(Menu::create(engine(), std::move(item)), 15, name + "Menu");
     menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
     return menu;
 }
@@ -218,35 +217,33 @@ void PlayArea::setLevel2Content() {
     casePanel->setPicture("Case_Panel1.png");
     placeIcons();
 
-    lensClip = addChild(engine::ClippingNode::create(runningEngine()), 0, "lensClip");
+    lensClip = addChild(engine::ClippingNode::create(engine()), 0, "lensClip");
     lensClip->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    auto stencil = engine::DrawNode::create(runningEngine());
+    auto stencil = engine::DrawNode::create(engine());
     stencil->setLineWidth(2);
     stencil->drawSolidCircle({0, 0}, 90, 0, 200, engine::colors::magenta);
     stencil->setName("lensStencil");
     lensStencil = lensClip->setStencil(std::move(stencil));
     lensClip->setInverted(false);
 
-    magnifier = addChild(Sprite::create(runningEngine(), "MgnifyGlass.png"), 9, "magnifier");
+    magnifier = addChild(Sprite::create(engine(), "MgnifyGlass.png"), 9, "magnifier");
     magnifier->setPosition(512 * sx, 384 * sy);
 
-    lensBackground =
-        lensClip->addChild(Sprite::create(runningEngine(), level_content::lensBackground(isCaseNo)),
-                           0, "lensBackground");
+    lensBackground = lensClip->addChild(
+        Sprite::create(engine(), level_content::lensBackground(isCaseNo)), 0, "lensBackground");
     lensBackground->setColor(engine::colors::white);
     lensBackground->setPosition(0, 0);
 
     for (int i = 0; i < 10; ++i)
-        lensCopies[i] = lensClip->addChild(Sprite::create(runningEngine(), objectPicture(i)), 0,
+        lensCopies[i] = lensClip->addChild(Sprite::create(engine(), objectPicture(i)), 0,
                                            indexed("lensCopies", i));
     const auto* offsets = level_content::lensOffsets(isCaseNo);
     for (int i = 0; i < 10; ++i)
         lensCopies[i]->setPosition((*offsets)[i]);
 
     for (int i = 0; i < 10; ++i) {
-        objects[i] =
-            addChild(Sprite::create(runningEngine(), objectPicture(i)), 0, indexed("objects", i));
+        objects[i] = addChild(Sprite::create(engine(), objectPicture(i)), 0, indexed("objects", i));
         objects[i]->setScale(sx, sy);
         objects[i]->setOpacity(0);
     }
@@ -264,7 +261,7 @@ void PlayArea::setLevel3Content() {
 
 void PlayArea::addEffects() {
     for (const auto& effect : level_content::effects(isCaseNo, isLevelNo)) {
-        auto system = ParticleSystem::create(runningEngine(), effect.file);
+        auto system = ParticleSystem::create(engine(), effect.file);
         system->setPosition(effect.at.x * scaleFactorX, effect.at.y * scaleFactorY);
         addChild(std::move(system), 0);
     }

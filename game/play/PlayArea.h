@@ -24,11 +24,10 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class PlayArea : public engine::Layer {
   public:
-    PlayArea() : engine::Layer(runningEngine()) {}
+    explicit PlayArea(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "PlayArea"; }

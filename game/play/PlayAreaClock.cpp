@@ -3,7 +3,6 @@
 
 #include "engine/actions.h"
 #include "game/app/Conventions.h"
-#include "game/app/RunningEngine.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
 
@@ -33,13 +32,13 @@ void PlayArea::is_GameOver(float) {
     // The tenth object was found in the last half second: its completion is on the way.
     if (foundCount == 10) return;
 
-    conventions::playEffect("gameover1.mp3");
+    conventions::playEffect(engine(), "gameover1.mp3");
     pause();
     setHudEnabled(false);
     addPanel();
 
-    gameOverTitle = panelBackground->addChild(Sprite::create(runningEngine(), "GameOver_Text.png"),
-                                              0, "gameOverTitle");
+    gameOverTitle = panelBackground->addChild(Sprite::create(engine(), "GameOver_Text.png"), 0,
+                                              "gameOverTitle");
     gameOverTitle->setPosition(228, 325);
 
     overReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Go_Restert_Click, {512, 400},
@@ -49,13 +48,13 @@ void PlayArea::is_GameOver(float) {
 }
 
 void PlayArea::Go_Restert_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(overReplayButton);
     conventions::replaceScreen(PlayArea::createScene(), 1.0f);
 }
 
 void PlayArea::GO_Home_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(overLevelButton);
     conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
 }

@@ -9,7 +9,6 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/arrest/ArrestView.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
@@ -41,19 +40,18 @@ int PlayArea::starsFor(int32_t minutes, int32_t seconds) {
 
 void PlayArea::is_LevelComplite(float) {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    conventions::playEffect("Level complete.mp3");
+    conventions::playEffect(engine(), "Level complete.mp3");
     pause();
     setHudEnabled(false);
     addPanel();
 
     levelCompleteTitle = panelBackground->addChild(
-        Sprite::create(runningEngine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
+        Sprite::create(engine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
     levelCompleteTitle->setPosition(225, 325);
 
     const Vec2 starAt[3] = {{400, 440}, {512, 470}, {620, 440}};
     for (int k = 0; k < 3; ++k) {
-        stars[k] =
-            addChild(Sprite::create(runningEngine(), "Level_Com_str.png"), 20, indexed("stars", k));
+        stars[k] = addChild(Sprite::create(engine(), "Level_Com_str.png"), 20, indexed("stars", k));
         stars[k]->setScale(1.3f * sx, 1.3f * sy);
         stars[k]->setVisible(false);
         stars[k]->setPosition(starAt[k].x * sx, starAt[k].y * sy);
@@ -71,16 +69,15 @@ void PlayArea::is_LevelComplite(float) {
         stars[k]->runAction(engine::sequence(std::move(steps)));
     }
 
-    scoreTitleLabel = addChild(Label::create(runningEngine(), "Score : ", "fonts/arial.ttf", 30),
-                               20, "scoreTitleLabel");
+    scoreTitleLabel =
+        addChild(Label::create(engine(), "Score : ", "fonts/arial.ttf", 30), 20, "scoreTitleLabel");
     scoreTitleLabel->setScale(2 * sx, 2 * sy);
     scoreTitleLabel->setPosition(480 * sx, 376 * sy);
     scoreTitleLabel->setColor(engine::colors::white);
     popIn(scoreTitleLabel);
 
-    scoreValueLabel =
-        addChild(Label::create(runningEngine(), format("%d", score), "fonts/arial.ttf", 30), 20,
-                 "scoreValueLabel");
+    scoreValueLabel = addChild(Label::create(engine(), format("%d", score), "fonts/arial.ttf", 30),
+                               20, "scoreValueLabel");
     scoreValueLabel->setScale(sx, sy);
     scoreValueLabel->setPosition(587 * sx, 376 * sy);
     scoreValueLabel->setColor(engine::colors::white);
@@ -94,7 +91,7 @@ void PlayArea::is_LevelComplite(float) {
     // The star record and the case's progress go out in one flush, so a kill leaves either
     // the old state or the new one, never the progress of a case half advanced.
     recordStars(earned);
-    auto& store = runningEngine().settings();
+    auto& store = engine().settings();
     const int n = isCaseNo;
     int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
     int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
@@ -110,15 +107,15 @@ void PlayArea::is_LevelComplite(float) {
     store.setInt(GameState::subLevelKey(n), sub);
     store.flush();
     // Another running copy may have got further: play on from the better of the two.
-    GameState::takeStoredProgress(n);
+    GameState::takeStoredProgress(store, n);
 }
 
 void PlayArea::star_save(int starCount) {
-    if (recordStars(starCount)) runningEngine().settings().flush();
+    if (recordStars(starCount)) engine().settings().flush();
 }
 
 bool PlayArea::recordStars(int starCount) {
-    auto& store = runningEngine().settings();
+    auto& store = engine().settings();
     const std::string key = GameState::starKey(isCaseNo, isLevelNo);
     if (starCount < store.getInt(key)) return false;
     store.setInt(key, starCount);
@@ -126,13 +123,13 @@ bool PlayArea::recordStars(int starCount) {
 }
 
 void PlayArea::LC_Home_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(completeReplayButton);
     conventions::replaceScreen(PlayArea::createScene(), 1.0f);
 }
 
 void PlayArea::LC_Next_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(completeNextButton);
     if (isLevelNo == 3)
         conventions::replaceScreen(ArrestView::createScene(), 1.0f);

@@ -6,7 +6,6 @@
 #include "engine/particles.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/puzzle/PuzzleView.h"
 #include "game/screens/LevelScreen.h"
@@ -30,7 +29,7 @@ bool PlayArea::hits(const Node* node, Vec2 p) const {
 }
 
 void PlayArea::onTouchBegan(engine::Touch& touch) {
-    if (hits(moreButton, touch.location)) conventions::moreAction();
+    if (hits(moreButton, touch.location)) conventions::moreAction(engine());
 
     switch (isLevelNo) {
         case 1:
@@ -58,7 +57,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
 
     if (first >= 0 && first < 4) {
         const int i = first;
-        conventions::playEffect("Correct_Object.mp3");
+        conventions::playEffect(engine(), "Correct_Object.mp3");
         objects[i]->setOpacity(kFound);
         flyAway(i);
         Show_isScore(touch);
@@ -72,7 +71,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
             objectIcons[4]->runAction(engine::fadeIn(1.0f));
         }
     } else if (first == 4) {
-        conventions::playEffect("Correct_Object.mp3");
+        conventions::playEffect(engine(), "Correct_Object.mp3");
         objects[4]->setOpacity(kFound);
         objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
                                             engine::moveTo(0.1f, objectIcons[4]->position())));
@@ -92,7 +91,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
     for (int i = 5; i < 10; ++i) {
         if (!hits(objects[i], p) || objects[i]->opacity() != kFindable || objectFlags[i] != 0)
             continue;
-        conventions::playEffect("Correct_Object.mp3");
+        conventions::playEffect(engine(), "Correct_Object.mp3");
         objectFlags[i] = 1;
         foundFlags[i] = 1;
         ++foundCount;
@@ -108,7 +107,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
     if (hits(magnifier, p)) isDragging = true;
 
     auto find = [&](int i) {
-        conventions::playEffect("Correct_Object.mp3");
+        conventions::playEffect(engine(), "Correct_Object.mp3");
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         objects[i]->setPosition(kFoundObjectAway);
@@ -129,7 +128,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
 void PlayArea::level3Touch(engine::Touch& touch) {
     const Vec2 p = touch.location;
     auto find = [&](int i) {
-        conventions::playEffect("Correct_Object.mp3");
+        conventions::playEffect(engine(), "Correct_Object.mp3");
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         objects[i]->setOpacity(kFound);
@@ -161,15 +160,15 @@ void PlayArea::crossOff(int i, float duration) {
 }
 
 void PlayArea::burst(Vec2 at) {
-    auto system = ParticleSystem::create(runningEngine(), "Object_Find.plist");
+    auto system = ParticleSystem::create(engine(), "Object_Find.plist");
     system->setPosition(at);
     addChild(std::move(system), 20);
 }
 
 void PlayArea::Show_isScore(engine::Touch& touch) {
     const Vec2 p = touch.location;
-    plusLabel = addChild(Label::create(runningEngine(), "+10", "fonts/Marker Felt.ttf", 35), 15,
-                         "plusLabel");
+    plusLabel =
+        addChild(Label::create(engine(), "+10", "fonts/Marker Felt.ttf", 35), 15, "plusLabel");
     plusLabel->setPosition(p);
     plusLabel->setColor(engine::colors::yellow);
     plusLabel->runAction(

@@ -4,7 +4,6 @@
 #include "engine/particles.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/play/PlayAreaShared.h"
 
 using engine::Node;
@@ -31,7 +30,7 @@ void PlayArea::Show_is_Hint() {
     }
     if (hintTimer->percentage() != kFull) return;
 
-    conventions::playEffect("Hints.mp3");
+    conventions::playEffect(engine(), "Hints.mp3");
     --Is_Hint;
     hintTimer->setPercentage(0);
     schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
@@ -39,7 +38,7 @@ void PlayArea::Show_is_Hint() {
     for (int i = 0; i < 10; ++i) {
         if (foundFlags[i] != 0) continue;
         if (objects[i]) {
-            Node* effect = addChild(ParticleSystem::create(runningEngine(), "Hint.plist"), 5);
+            Node* effect = addChild(ParticleSystem::create(engine(), "Hint.plist"), 5);
             effect->setPosition(objects[i]->position());
         }
         break;

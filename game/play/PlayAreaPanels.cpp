@@ -3,7 +3,6 @@
 
 #include "engine/actions.h"
 #include "game/app/Conventions.h"
-#include "game/app/RunningEngine.h"
 #include "game/screens/HelloWorld.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
@@ -22,14 +21,14 @@ constexpr Vec2 kParked{11512, 11384};
 }  // namespace
 
 void PlayArea::call_Pause_btn_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(pauseButton);
     setHudEnabled(false);
     pause();
     addPanel();
 
-    pauseTitle = panelBackground->addChild(Sprite::create(runningEngine(), "Pause_Text.png"), 0,
-                                           "pauseTitle");
+    pauseTitle =
+        panelBackground->addChild(Sprite::create(engine(), "Pause_Text.png"), 0, "pauseTitle");
     pauseTitle->setPosition(228, 325);
 
     pauseLevelMenu = addPanelButton("Level_txt.png", &PlayArea::Pause_Home_Click, {512, 440},
@@ -41,7 +40,7 @@ void PlayArea::call_Pause_btn_Click() {
 }
 
 void PlayArea::Pause_Resume_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(pauseResumeButton);
     resume();
     setHudEnabled(true);
@@ -54,36 +53,36 @@ void PlayArea::Pause_Resume_Click() {
 }
 
 void PlayArea::Pause_Restert_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     conventions::replaceScreen(PlayArea::createScene(), 1.0f);
 }
 
 void PlayArea::Pause_Home_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
 }
 
 void PlayArea::call_Sound_On_Off() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     pressFeedback(soundButton);
-    const std::string picture = conventions::flipSound();
+    const std::string picture = conventions::flipSound(engine());
     if (picture.empty()) return;
     soundButton->setNormalPicture(picture);
     soundButton->setSelectedPicture(picture);
 }
 
 void PlayArea::call_Home_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
 }
 
 void PlayArea::call_Map_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     conventions::replaceScreen(MapView::createScene(), 1.0f);
 }
 
 void PlayArea::call_GoNext_Click() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
     conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
 }
 
@@ -103,12 +102,11 @@ void PlayArea::popIn(Node* node) {
 
 void PlayArea::addPanel() {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    overlay = addChild(Sprite::create(runningEngine(), "Msg_Transparnt.png"), 20, "overlay");
+    overlay = addChild(Sprite::create(engine(), "Msg_Transparnt.png"), 20, "overlay");
     overlay->setScale(sx, sy);
     overlay->setPosition(512 * sx, 384 * sy);
 
-    panelBackground =
-        addChild(Sprite::create(runningEngine(), "All_Panal_Bg.png"), 20, "panelBackground");
+    panelBackground = addChild(Sprite::create(engine(), "All_Panal_Bg.png"), 20, "panelBackground");
     panelBackground->setScale(2 * sx, 2 * sy);
     panelBackground->setPosition(512 * sx, 384 * sy);
     popIn(panelBackground);
@@ -116,12 +114,12 @@ void PlayArea::addPanel() {
 
 Menu* PlayArea::addPanelButton(const std::string& picture, void (PlayArea::*callback)(), Vec2 at,
                                const std::string& name, MenuButton** button) {
-    auto item = MenuButton::create(runningEngine(), picture, picture,
+    auto item = MenuButton::create(engine(), picture, picture,
                                    [this, callback](MenuButton*) { (this->*callback)(); });
     item->setScale(2 * scaleFactorX, 2 * scaleFactorY);
     item->setName(name + "Button");
     *button = item.get();
-    Menu* menu = addChild(Menu::create(runningEngine(), std::move(item)), 20, name + "Menu");
+    Menu* menu = addChild(Menu::create(engine(), std::move(item)), 20, name + "Menu");
     menu->setPosition(at.x * scaleFactorX, at.y * scaleFactorY);
     popIn(*button);
     return menu;

@@ -12,58 +12,54 @@
 using conventions::indexed;
 
 std::unique_ptr<engine::Screen> PuzzleView::createScene() {
-    return conventions::sceneOf<PuzzleView>();
+    return conventions::sceneOf<PuzzleView>(runningEngine());
 }
 
 bool PuzzleView::init() {
     using engine::Vec2;
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
     const auto centre = Vec2(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
     const auto at = [this](float x, float y) { return Vec2(x * scaleFactorX, y * scaleFactorY); };
     const float probeScale = (scaleFactorX + scaleFactorY) * 0.5f * 0.3f;
 
-    background =
-        addChild(engine::Sprite::create(runningEngine(), "puzzle_bg.jpg"), 0, "background");
+    background = addChild(engine::Sprite::create(engine(), "puzzle_bg.jpg"), 0, "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    puzzlePanel =
-        addChild(engine::Sprite::create(runningEngine(), "puzzlePanel.png"), 0, "puzzlePanel");
+    puzzlePanel = addChild(engine::Sprite::create(engine(), "puzzlePanel.png"), 0, "puzzlePanel");
     puzzlePanel->setScale(scaleFactorX, scaleFactorY);
     puzzlePanel->setPosition(at(512, 384));
 
-    moreButton = addChild(engine::Sprite::create(runningEngine(), "More_Btn.png"), 0, "moreButton");
+    moreButton = addChild(engine::Sprite::create(engine(), "More_Btn.png"), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(59, 720));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
     // The switch shows what MUSIC holds, so the picture and the sound always agree.
-    auto sound = engine::MenuButton::create(runningEngine(), conventions::soundPicture(),
+    auto sound = engine::MenuButton::create(engine(), conventions::soundPicture(),
                                             conventions::soundPicture(),
                                             [this](engine::MenuButton*) { call_Sound_On_Off(); });
     sound->setName("soundButton");
     sound->setScale(scaleFactorX, scaleFactorY);
     soundButton = sound.get();
-    auto* soundMenu = addChild(engine::Menu::create(runningEngine(), std::move(sound)), 0);
+    auto* soundMenu = addChild(engine::Menu::create(engine(), std::move(sound)), 0);
     soundMenu->setPosition(at(914, 741));
 
-    auto home = engine::MenuButton::create(runningEngine(), "Panal_Home.png", "Panal_Home.png",
+    auto home = engine::MenuButton::create(engine(), "Panal_Home.png", "Panal_Home.png",
                                            [this](engine::MenuButton*) { call_Home_Click(); });
     home->setName("homeButton");
     home->setScale(scaleFactorX, scaleFactorY);
     homeButton = home.get();
-    auto* homeMenu = addChild(engine::Menu::create(runningEngine(), std::move(home)), 0);
+    auto* homeMenu = addChild(engine::Menu::create(engine(), std::move(home)), 0);
     homeMenu->setPosition(at(988, 741));
 
-    board = addChild(engine::Sprite::create(runningEngine(), puzzle::boardPicture(isCaseNo)), 0,
-                     "board");
+    board = addChild(engine::Sprite::create(engine(), puzzle::boardPicture(isCaseNo)), 0, "board");
     board->setScale(scaleFactorX, scaleFactorY);
     board->setPosition(centre);
 
-    dragProbe =
-        addChild(engine::Sprite::create(runningEngine(), "CloseNormal.png"), 0, "dragProbe");
+    dragProbe = addChild(engine::Sprite::create(engine(), "CloseNormal.png"), 0, "dragProbe");
     dragProbe->setScale(probeScale);
     dragProbe->setPosition(at(514, 703));
     dragProbe->setOpacity(0);
@@ -71,8 +67,8 @@ bool PuzzleView::init() {
     setPuzzleView();
 
     finishedPicture =
-        addChild(engine::Sprite::create(runningEngine(), puzzle::finishedPicturePicture(isCaseNo)),
-                 3, "finishedPicture");
+        addChild(engine::Sprite::create(engine(), puzzle::finishedPicturePicture(isCaseNo)), 3,
+                 "finishedPicture");
     finishedPicture->setScale(scaleFactorX, scaleFactorY);
     finishedPicture->setPosition(at(12000000, 150000000));
 
@@ -86,7 +82,7 @@ bool PuzzleView::init() {
     listener.onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
     // A touch the system takes away drops the piece as lifting the finger does.
     listener.onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
-    runningEngine().input().addTouchListener(this, std::move(listener));
+    engine().input().addTouchListener(this, std::move(listener));
     conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
 }
@@ -108,14 +104,13 @@ void PuzzleView::setPuzzleView() {
         placePositions[i] = at(puzzle->pieces[i - 1].place);
     }
     for (int i = 1; i <= puzzle->pieceCount; ++i) {
-        auto* piece =
-            addChild(engine::Sprite::create(runningEngine(), puzzle::piecePicture(isCaseNo, i)),
-                     puzzle->pieceZOrder, indexed("pieces", i));
+        auto* piece = addChild(engine::Sprite::create(engine(), puzzle::piecePicture(isCaseNo, i)),
+                               puzzle->pieceZOrder, indexed("pieces", i));
         piece->setScale(scaleFactorX, scaleFactorY);
         piece->setPosition(placePositions[i]);
         pieces[i] = piece;
 
-        auto* target = addChild(engine::Sprite::create(runningEngine(), "CloseNormal.png"), 1,
+        auto* target = addChild(engine::Sprite::create(engine(), "CloseNormal.png"), 1,
                                 indexed("pieceTargets", i));
         target->setScale(probeScale);
         target->setPosition(placePositions[i]);
@@ -133,7 +128,7 @@ void PuzzleView::setPuzzleView() {
 
 void PuzzleView::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 p = touch.location;
-    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction();
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(engine());
 
     for (int i = 1; i <= lastPiece - 1; ++i) {
         engine::Sprite* piece = pieces[i];
@@ -198,8 +193,8 @@ void PuzzleView::isTouchEnabled(float) {
 void PuzzleView::replaceScreen(float) {
     // The level screen waits beneath; a puzzle run on its own has nothing to return to and
     // goes to the level selection instead of leaving no screen at all.
-    if (runningEngine().screens().stack().size() >= 2)
-        conventions::popScreen();
+    if (engine().screens().stack().size() >= 2)
+        conventions::popScreen(engine());
     else
         conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
 }
@@ -207,7 +202,7 @@ void PuzzleView::replaceScreen(float) {
 void PuzzleView::call_Sound_On_Off() {
     soundButton->runAction(
         conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.2f, 0.2f, 0.0f));
-    const std::string picture = conventions::flipSound();
+    const std::string picture = conventions::flipSound(engine());
     if (picture.empty()) return;
     soundButton->setNormalPicture(picture);
     soundButton->setSelectedPicture(picture);

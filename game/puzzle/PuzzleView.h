@@ -13,12 +13,11 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 #include "game/puzzle/PuzzleCases.h"
 
 class PuzzleView : public engine::Layer {
   public:
-    PuzzleView() : engine::Layer(runningEngine()) {}
+    explicit PuzzleView(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "PuzzleView"; }

@@ -8,12 +8,12 @@
 #include "game/screens/MapView.h"
 
 std::unique_ptr<engine::Screen> HelloWorld::createScene() {
-    return conventions::sceneOf<HelloWorld>();
+    return conventions::sceneOf<HelloWorld>(runningEngine());
 }
 
 engine::Sprite* HelloWorld::addSprite(const std::string& picture, const std::string& name, float x,
                                       float y) {
-    auto sprite = engine::Sprite::create(runningEngine(), picture);
+    auto sprite = engine::Sprite::create(engine(), picture);
     sprite->setScale(scaleFactorX, scaleFactorY);
     sprite->setPosition(x * scaleFactorX, y * scaleFactorY);
     return addChild(std::move(sprite), 0, name);
@@ -25,13 +25,13 @@ void HelloWorld::slideIn(engine::Sprite* sprite, float x, float y, float duratio
 }
 
 bool HelloWorld::init() {
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     visibleSize = factors.visibleSize;
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
     // The menu's music plays whatever the sound switch says; with sound off it is at volume 0.
-    conventions::startBackgroundMusic();
+    conventions::startBackgroundMusic(engine());
 
     background = addSprite("Main_BG.jpg", "background", 0, 0);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
@@ -66,14 +66,14 @@ void HelloWorld::onTouchBegan(engine::Touch& touch) {
         conventions::replaceScreen(MapView::createScene(), 0.5f);
     } else if (soundButton->boundingBox().containsPoint(location)) {
         // The tap sound is decided before the switch: switching sound on is silent.
-        conventions::tapSound();
+        conventions::tapSound(engine());
         pressed(soundButton);
-        std::string picture = conventions::flipSound();
+        std::string picture = conventions::flipSound(engine());
         if (!picture.empty()) soundButton->setPicture(picture);
     } else if (moreButton->boundingBox().containsPoint(location)) {
-        conventions::tapSound();
+        conventions::tapSound(engine());
         pressed(moreButton);
-        HostBridge::openURL("moreshow");
+        HostBridge::openURL(engine(), "moreshow");
     }
 }
 
@@ -82,5 +82,5 @@ void HelloWorld::onKeyReleased(engine::KeyCode key) {
 }
 
 void HelloWorld::call_java_func() {
-    HostBridge::ExitByBackKey();
+    HostBridge::ExitByBackKey(engine());
 }

@@ -10,11 +10,10 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class HelloWorld : public engine::Layer {
   public:
-    HelloWorld() : engine::Layer(runningEngine()) {}
+    explicit HelloWorld(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "HelloWorld"; }

@@ -28,12 +28,12 @@ using conventions::indexed;
 }  // namespace
 
 std::unique_ptr<engine::Screen> LevelScreen::createScene() {
-    return conventions::sceneOf<LevelScreen>();
+    return conventions::sceneOf<LevelScreen>(runningEngine());
 }
 
 bool LevelScreen::init() {
     using namespace engine;
-    auto& store = runningEngine().settings();
+    auto& store = engine().settings();
 
     // Progress is read afresh: every subLevel, and the two progress values of case 1 (the other
     // cases' progress values are the ones already in the globals).
@@ -42,21 +42,21 @@ bool LevelScreen::init() {
     CURRENT_LEVEL1 = store.getInt(GameState::currentLevelKey(1));
     DEFAULT_LEVEL1 = store.getInt(GameState::defaultLevelKey(1));
 
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
-    auto bg = Sprite::create(runningEngine(), "LC_BG.jpg");
+    auto bg = Sprite::create(engine(), "LC_BG.jpg");
     bg->setScale(scaleFactorX, scaleFactorY);
     bg->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
     background = addChild(std::move(bg), 0, "background");
 
-    auto home = Sprite::create(runningEngine(), "Panal_Home.png");
+    auto home = Sprite::create(engine(), "Panal_Home.png");
     home->setScale(scaleFactorX, scaleFactorY);
     home->setPosition(957 * scaleFactorX, 702 * scaleFactorY);
     homeButton = addChild(std::move(home), 0, "homeButton");
 
-    auto more = Sprite::create(runningEngine(), "More_Btn.png");
+    auto more = Sprite::create(engine(), "More_Btn.png");
     more->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     more->setPosition(85 * scaleFactorX, 689 * scaleFactorY);
     moreButton = addChild(std::move(more), 0, "moreButton");
@@ -64,16 +64,16 @@ bool LevelScreen::init() {
 
     const int caseNo = isCaseNo;
     for (int i = 0; i < 3; ++i) {
-        auto picture = Sprite::create(runningEngine(), levelPicture(caseNo, i + 1));
+        auto picture = Sprite::create(engine(), levelPicture(caseNo, i + 1));
         picture->setScale(scaleFactorX, scaleFactorY);
         levelPictures[i] = addChild(std::move(picture), 0, indexed("levelPictures", i));
 
         // The lock and the stars sit in the picture's own, unscaled coordinates.
-        auto lock = Sprite::create(runningEngine(), "Lock.png");
+        auto lock = Sprite::create(engine(), "Lock.png");
         lock->setPosition(42, 208);
         lock->setOpacity(kLockClosed);
         levelLocks[i] = levelPictures[i]->addChild(std::move(lock), 0, indexed("levelLocks", i));
-        auto stars = Sprite::create(runningEngine());
+        auto stars = Sprite::create(engine());
         stars->setPosition(263, 29);
         levelStars[i] = levelPictures[i]->addChild(std::move(stars), 0, indexed("levelStars", i));
     }
@@ -121,23 +121,23 @@ void LevelScreen::onTouchBegan(engine::Touch& touch) {
     using namespace engine;
     const Vec2 location = touch.location;
 
-    if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction();
+    if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction(engine());
 
     for (int i = 0; i < 3; ++i) {
         if (!levelPictures[i]->boundingBox().containsPoint(location)) continue;
         if (levelLocks[i]->opacity() != kLockOpen) continue;
-        conventions::tapSound();
+        conventions::tapSound(engine());
         levelPictures[i]->runAction(
             sequence(scaleTo(0.2f, scaleFactorX * 1.1f, scaleFactorY * 1.1f),
                      scaleTo(0.2f, scaleFactorX, scaleFactorY)));
         isLevelNo = i + 1;
         IS_playarea = 1;
-        HostBridge::openURL(HostBridge::kAdUnitId);
+        HostBridge::openURL(engine(), HostBridge::kAdUnitId);
         conventions::replaceScreen(New_Loading::createScene(), 1.0f);
     }
 
     if (homeButton->boundingBox().containsPoint(location)) {
-        conventions::tapSound();
+        conventions::tapSound(engine());
         homeButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.6f, scaleFactorY * 1.6f),
                                        scaleTo(0.2f, scaleFactorX * 1.5f, scaleFactorY * 1.5f)));
         conventions::replaceScreen(MapView::createScene(), 1.0f);

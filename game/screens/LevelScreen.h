@@ -13,11 +13,10 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class LevelScreen : public engine::Layer {
   public:
-    LevelScreen() : engine::Layer(runningEngine()) {}
+    explicit LevelScreen(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "LevelScreen"; }

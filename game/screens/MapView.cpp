@@ -31,7 +31,7 @@ void showPicture(engine::MenuButton* button, const std::string& picture) {
 }  // namespace
 
 std::unique_ptr<engine::Screen> MapView::createScene() {
-    return conventions::sceneOf<MapView>();
+    return conventions::sceneOf<MapView>(runningEngine());
 }
 
 std::string MapView::mapPictureFor(engine::Size visible) {
@@ -46,13 +46,13 @@ bool MapView::init() {
     // The next message is a briefing; progress comes fresh from the store.
     Start_Msg = 1;
     End_Msg = 0;
-    auto& store = runningEngine().settings();
+    auto& store = engine().settings();
     for (int n = 1; n <= 10; ++n)
         GameState::Level(n) = store.getInt(GameState::levelKey(n));
     actionNo = store.getInt("actionNo");
 
     // The screen's size and its scale from the design size.
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     visibleSize = factors.visibleSize;
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
@@ -61,7 +61,7 @@ bool MapView::init() {
     conventions::listenForTouches(this, false, [](engine::Touch&) {});
 
     // The map picture, centred on the pan-zoom layer's origin, at its own size.
-    auto picture = engine::Sprite::create(runningEngine(), mapPictureFor(visibleSize));
+    auto picture = engine::Sprite::create(engine(), mapPictureFor(visibleSize));
     mapPicture = picture.get();
     mapPicture->setName("mapPicture");
     mapSize = mapPicture->contentSize();
@@ -69,7 +69,7 @@ bool MapView::init() {
     mapPicture->setPosition(engine::Vec2(mapSize.width * -0.5f, mapSize.height * -0.5f));
 
     // The pan-zoom layer that holds the map, panning no further than the map's edges.
-    auto panZoom = PanZoomLayer::create();
+    auto panZoom = PanZoomLayer::create(engine());
     if (!panZoom) return false;
     PanZoomLayer* pz = addChild(std::move(panZoom), 0, "pzLayer");
     pzLayer = pz;
@@ -80,7 +80,7 @@ bool MapView::init() {
     // The home button and the ten case markers, scaled with the screen.
     std::vector<std::unique_ptr<engine::MenuButton>> buttons;
     buttons.push_back(
-        engine::MenuButton::create(runningEngine(), "Panal_Home.png", "Panal_Home.png",
+        engine::MenuButton::create(engine(), "Panal_Home.png", "Panal_Home.png",
                                    [this](engine::MenuButton*) { call_Home_Click(); }));
     homeButton = buttons.back().get();
     homeButton->setName("homeButton");
@@ -88,7 +88,7 @@ bool MapView::init() {
     homeButton->setPosition(kHomePlace.x * scaleFactorX, kHomePlace.y * scaleFactorY);
     for (int n = 1; n <= 10; ++n) {
         buttons.push_back(
-            engine::MenuButton::create(runningEngine(), kOpenMarker, kOpenMarker,
+            engine::MenuButton::create(engine(), kOpenMarker, kOpenMarker,
                                        [this](engine::MenuButton* sender) { menuAction(sender); }));
         engine::MenuButton* button = buttons.back().get();
         caseButtons[n - 1] = button;
@@ -114,7 +114,7 @@ bool MapView::init() {
         if (GameState::Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
 
     // The markers move and zoom with the map; the More button stays put.
-    auto menu = engine::Menu::create(runningEngine());
+    auto menu = engine::Menu::create(engine());
     caseMenu = menu.get();
     for (auto& button : buttons) {
         std::string name = button->name();
@@ -123,11 +123,11 @@ bool MapView::init() {
     caseMenu->setPosition(512, 384);
     pz->addChild(std::move(menu), 0, "caseMenu");
 
-    auto more = engine::MenuButton::create(runningEngine(), "More_Btn.png", "More_Btn.png",
+    auto more = engine::MenuButton::create(engine(), "More_Btn.png", "More_Btn.png",
                                            [this](engine::MenuButton*) { More_Action(); });
     moreButton = more.get();
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
-    auto moreHolder = engine::Menu::create(runningEngine(), std::move(more));
+    auto moreHolder = engine::Menu::create(engine(), std::move(more));
     moreMenu = moreHolder.get();
     moreButton->setName("moreButton");
     moreMenu->setPosition(958 * scaleFactorX, 60 * scaleFactorY);
@@ -149,7 +149,7 @@ void MapView::menuAction(engine::MenuButton* sender) {
     if (n != 1) caseButtons[n - 1]->stopAllActions();
 
     if (n != 5) {
-        if (auto briefing = Messagescreen::create()) addChild(std::move(briefing), 100);
+        if (auto briefing = Messagescreen::create(engine())) addChild(std::move(briefing), 100);
     } else {
         // The fifth case's briefing has a screen of its own.
         conventions::replaceScreenNow(Messagescreen::createScene());
@@ -163,11 +163,11 @@ void MapView::call_Home_Click() {
 }
 
 void MapView::More_Action() {
-    conventions::moreAction();
+    conventions::moreAction(engine());
 }
 
 void MapView::tapSound() {
-    conventions::tapSound();
+    conventions::tapSound(engine());
 }
 
 void MapView::onKeyReleased(engine::KeyCode key) {

@@ -12,11 +12,10 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class MapView : public engine::Layer {
   public:
-    MapView() : engine::Layer(runningEngine()) {}
+    explicit MapView(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "MapView"; }

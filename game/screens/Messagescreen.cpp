@@ -29,29 +29,29 @@ std::string stepKey(const char* prefix, size_t index) {
     return std::string(prefix) + std::to_string(index + 1);
 }
 
-void typingSound() {
+void typingSound(engine::Audio& audio) {
     if (MUSIC != 1) return;
-    auto& audio = runningEngine().audio();
     audio.stopAllEffects();
     audio.playEffect("Printalphabet.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
 
-std::unique_ptr<Messagescreen> Messagescreen::create() {
-    auto layer = std::make_unique<Messagescreen>();
+std::unique_ptr<Messagescreen> Messagescreen::create(engine::Engine& eng) {
+    auto layer = std::make_unique<Messagescreen>(eng);
     if (!layer->init()) return nullptr;
     layer->setOverlay(true);
     return layer;
 }
 
 std::unique_ptr<engine::Screen> Messagescreen::createScene() {
-    return conventions::screenWith(create());
+    auto& eng = runningEngine();
+    return conventions::screenWith(eng, create(eng));
 }
 
 engine::ProgressTimer* Messagescreen::addLine(const std::string& picture, const std::string& name,
                                               float percentage, float x, float y) {
-    auto line = engine::ProgressTimer::create(runningEngine(), picture);
+    auto line = engine::ProgressTimer::create(engine(), picture);
     line->setKind(engine::ProgressTimer::Kind::Bar);
     line->setMidpoint(engine::Vec2(0, 0));
     line->setBarChangeRate(engine::Vec2(1, 0));
@@ -67,18 +67,18 @@ void Messagescreen::scheduleStep(Step step, const std::string& key) {
 
 bool Messagescreen::init() {
     using namespace engine;
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     visibleSize = factors.visibleSize;
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
     const Vec2 centre(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    auto dim = Sprite::create(runningEngine(), "Msg_Transparnt.png");
+    auto dim = Sprite::create(engine(), "Msg_Transparnt.png");
     dim->setScale(scaleFactorX, scaleFactorY);
     dim->setPosition(centre);
     backdrop = addChild(std::move(dim), 0, "backdrop");
 
-    auto panel = Sprite::create(runningEngine(), "All_Panal_Bg.png");
+    auto panel = Sprite::create(engine(), "All_Panal_Bg.png");
     panel->setScale(scaleFactorX * 1.4f, scaleFactorY * 1.4f);
     panel->setPosition(centre);
     panelBackground = addChild(std::move(panel), 0, "panelBackground");
@@ -90,7 +90,7 @@ bool Messagescreen::init() {
                 addLine(conventions::assetName(asset_names::kBriefingLine, static_cast<int>(i + 1)),
                         conventions::indexed("startLines", i), 0, lines[i].x, lines[i].y);
         scheduleStep(kStartSteps[0], "startloadingProcess_1");
-        typingSound();
+        typingSound(engine().audio());
     }
 
     if (End_Msg == 1) {
@@ -99,11 +99,11 @@ bool Messagescreen::init() {
             endLines[i] = addLine(
                 conventions::assetName(asset_names::kEndingLine, static_cast<int>(i + 1)),
                 conventions::indexed("endLines", i), lines[i].percentage, lines[i].x, lines[i].y);
-        typingSound();
+        typingSound(engine().audio());
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }
 
-    auto skip = Sprite::create(runningEngine(), "Btn_SKIP.png");
+    auto skip = Sprite::create(engine(), "Btn_SKIP.png");
     skip->setScale(scaleFactorX, scaleFactorY);
     skip->setPosition(521 * scaleFactorX, 182 * scaleFactorY);
     skip->setOpacity(kSkipReady);
@@ -129,7 +129,7 @@ void Messagescreen::reveal(const std::array<engine::ProgressTimer*, N>& lines, s
         scheduleStep(steps[index + 1], stepKey(keyPrefix, index + 1));
     } else {
         // The whole message is shown: the typing ends, whatever the sound switch says.
-        runningEngine().audio().stopAllEffects();
+        engine().audio().stopAllEffects();
     }
 }
 
@@ -172,7 +172,7 @@ void Messagescreen::endloadingProcess_7(float) {
 
 void Messagescreen::skipPressed() {
     using namespace engine;
-    conventions::tapSound();
+    conventions::tapSound(engine());
     skipButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f),
                                    scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f)));
     skipButton->setOpacity(kSkipPressed);
@@ -189,11 +189,11 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
     if (Start_Msg == 1 && skipReady()) {
         skipPressed();
         conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
-        runningEngine().audio().stopAllEffects();
+        engine().audio().stopAllEffects();
     }
     if (End_Msg == 1 && skipReady()) {
         skipPressed();
-        runningEngine().audio().stopAllEffects();
+        engine().audio().stopAllEffects();
         conventions::replaceScreen(MapView::createScene(), 1.0f);
     }
 }

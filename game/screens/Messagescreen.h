@@ -16,13 +16,12 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class Messagescreen : public engine::Layer {
   public:
-    Messagescreen() : engine::Layer(runningEngine()) {}
+    explicit Messagescreen(engine::Engine& e) : engine::Layer(e) {}
     // The overlay alone (to lay over another screen's layer, above everything on it).
-    static std::unique_ptr<Messagescreen> create();
+    static std::unique_ptr<Messagescreen> create(engine::Engine& eng);
     // A screen holding only the overlay.
     static std::unique_ptr<engine::Screen> createScene();
     bool init();

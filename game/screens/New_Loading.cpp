@@ -21,12 +21,12 @@ using conventions::indexed;
 }  // namespace
 
 std::unique_ptr<engine::Screen> New_Loading::createScene() {
-    return conventions::sceneOf<New_Loading>();
+    return conventions::sceneOf<New_Loading>(runningEngine());
 }
 
 engine::Sprite* New_Loading::addSprite(const std::string& picture, const std::string& name,
                                        bool visible) {
-    auto sprite = engine::Sprite::create(runningEngine(), picture);
+    auto sprite = engine::Sprite::create(engine(), picture);
     sprite->setScale(scaleFactorX, scaleFactorY);
     sprite->setVisible(visible);
     return addChild(std::move(sprite), 0, name);
@@ -41,12 +41,12 @@ bool New_Loading::init() {
 
     // The siren only while sound is on; otherwise whatever plays goes on unheard.
     if (MUSIC == 1) {
-        auto& audio = runningEngine().audio();
+        auto& audio = engine().audio();
         audio.stopMusic();
         audio.playMusic("constant_wail_from_police_siren.mp3", true);
     }
 
-    auto factors = conventions::scaleFactors();
+    auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 

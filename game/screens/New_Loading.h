@@ -9,11 +9,10 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
-#include "game/app/RunningEngine.h"
 
 class New_Loading : public engine::Layer {
   public:
-    New_Loading() : engine::Layer(runningEngine()) {}
+    explicit New_Loading(engine::Engine& e) : engine::Layer(e) {}
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "New_Loading"; }

@@ -30,39 +30,39 @@ class DesktopHost : public ::testing::Test {
 
 TEST_F(DesktopHost, MoreOpensTheGivenPage) {
     install("https://example.com/more");
-    HostBridge::openURL("moreshow");
+    HostBridge::openURL(eng_, "moreshow");
     EXPECT_EQ(opened_, std::vector<std::string>{"https://example.com/more"});
 }
 
 TEST_F(DesktopHost, MoreWithoutAPageIsLoggedOnly) {
     install("");
-    HostBridge::openURL("moreshow");
+    HostBridge::openURL(eng_, "moreshow");
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(logged("--more-url")) << (log_.empty() ? "" : log_[0]);
 }
 
 TEST_F(DesktopHost, APageThatCannotBeOpenedIsLogged) {
     install("https://example.com/more", false);
-    HostBridge::openURL("moreshow");
+    HostBridge::openURL(eng_, "moreshow");
     EXPECT_TRUE(logged("could not open https://example.com/more"));
 }
 
 TEST_F(DesktopHost, AnAdvertisingUnitIsLoggedAndIgnored) {
     install("https://example.com/more");
-    HostBridge::openURL(HostBridge::kAdUnitId);
+    HostBridge::openURL(eng_, HostBridge::kAdUnitId);
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(logged(HostBridge::kAdUnitId));
 }
 
 TEST_F(DesktopHost, ExitShareAndBanners) {
     install("");
-    HostBridge::ExitByBackKey();
+    HostBridge::ExitByBackKey(eng_);
     EXPECT_EQ(quits_, 1);
-    HostBridge::Share("Casefile", "", "I closed case 3", nullptr, "https://example.com");
+    HostBridge::Share(eng_, "Casefile", "", "I closed case 3", nullptr, "https://example.com");
     EXPECT_EQ(clipboard_,
               std::vector<std::string>{"Casefile\nI closed case 3\nhttps://example.com"});
-    HostBridge::showBanner();
-    HostBridge::hideBanner();
+    HostBridge::showBanner(eng_);
+    HostBridge::hideBanner(eng_);
     EXPECT_TRUE(logged("banner shown"));
     EXPECT_TRUE(logged("banner hidden"));
     EXPECT_EQ(quits_, 1);
@@ -83,9 +83,9 @@ TEST(HeadlessHost, EveryRequestIsLoggedWithItsArguments) {
     engine::Engine eng;
     std::vector<std::string> log;
     automation::registerLoggingHost(eng.host(), [&](const std::string& l) { log.push_back(l); });
-    HostBridge::openURL("moreshow");
-    HostBridge::ExitByBackKey();
-    HostBridge::Share("a", "b", "c", "d", "e");
+    HostBridge::openURL(eng, "moreshow");
+    HostBridge::ExitByBackKey(eng);
+    HostBridge::Share(eng, "a", "b", "c", "d", "e");
     EXPECT_EQ(log, (std::vector<std::string>{"host: openURL moreshow", "host: exitByBackKey",
                                              "host: Share a b c d e"}));
 }

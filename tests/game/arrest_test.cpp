@@ -49,8 +49,8 @@ class ArrestTest : public GameTest {
     }
     // The seeded store of a first launch.
     void seed() {
-        GameState::seedProgressKeys();
-        GameState::loadProgressKeys();
+        GameState::seedProgressKeys(store());
+        GameState::loadProgressKeys(store());
     }
 };
 

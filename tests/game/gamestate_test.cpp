@@ -87,7 +87,7 @@ TEST_F(GameStateTest, LaunchMendsACurrentLevelLeftBehindItsDefaultLevel) {
         store().flush();
         journal.clear();
         watchStore();
-        GameState::loadProgressKeys();
+        GameState::loadProgressKeys(store());
         EXPECT_EQ(CURRENT_LEVEL3, c.currentAfter);
         EXPECT_EQ(DEFAULT_LEVEL3, c.defaultLevel);
         EXPECT_EQ(store().getInt("CURRENT_LEVEL3"), c.currentAfter);
@@ -105,7 +105,7 @@ TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
     EXPECT_EQ(topKind(), "New_Loading");
     const auto& c = eng().renderConfig();
     EXPECT_EQ(c.designResolution, engine::Size(1024, 768));
-    auto f = conventions::scaleFactors();
+    auto f = conventions::scaleFactors(eng());
     EXPECT_EQ(f.scaleFactorX, 1.0f);
     EXPECT_EQ(f.scaleFactorY, 1.0f);
 }
@@ -129,21 +129,21 @@ TEST_F(GameStateTest, BackgroundStopsTimeAndMusicAndTheForegroundResumesThem) {
 
 TEST_F(GameStateTest, SoundSwitchRoundTrip) {
     EXPECT_EQ(conventions::soundPicture(), "Panal_Sound_On.png");
-    EXPECT_EQ(conventions::flipSound(), "Panal_Sound_Off.png");
+    EXPECT_EQ(conventions::flipSound(eng()), "Panal_Sound_Off.png");
     EXPECT_EQ(MUSIC, 0);
     EXPECT_EQ(audio().musicVolume(), 0.0f);
-    conventions::tapSound();
+    conventions::tapSound(eng());
     EXPECT_EQ(audio().effectCount(), 0);  // silent while off
-    EXPECT_EQ(conventions::flipSound(), "Panal_Sound_On.png");
+    EXPECT_EQ(conventions::flipSound(eng()), "Panal_Sound_On.png");
     EXPECT_EQ(MUSIC, 1);
     EXPECT_EQ(audio().musicVolume(), 1.0f);
-    conventions::tapSound();
+    conventions::tapSound(eng());
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
 }
 
 TEST_F(GameStateTest, BackgroundMusicRestartsWhateverTheSwitch) {
     MUSIC = 0;
-    conventions::startBackgroundMusic();
+    conventions::startBackgroundMusic(eng());
     EXPECT_EQ(audio().music(), "the_last_crusade.mp3");
     EXPECT_TRUE(audio().musicPlaying());
     ASSERT_GE(audio().calls().size(), 2u);
@@ -208,9 +208,9 @@ TEST_F(ConventionsActions, PressFeedbackWithADelayOfZero) {
 }
 
 TEST_F(GameStateTest, HostBridgeCallsReachTheHostAndMissingMethodsDoNothing) {
-    HostBridge::openURL("moreshow");
-    HostBridge::ExitByBackKey();
-    HostBridge::Share("a", "b", "c", "d", "e");
+    HostBridge::openURL(eng(), "moreshow");
+    HostBridge::ExitByBackKey(eng());
+    HostBridge::Share(eng(), "a", "b", "c", "d", "e");
     ASSERT_EQ(host().calls().size(), 3u);
     EXPECT_EQ(host().calls()[0].method, "openURL");
     EXPECT_EQ(host().calls()[0].args, std::vector<std::string>{"moreshow"});
@@ -218,9 +218,9 @@ TEST_F(GameStateTest, HostBridgeCallsReachTheHostAndMissingMethodsDoNothing) {
 
     eng().host().clear();  // a host without any of the methods
     host().clear();
-    HostBridge::openURL("moreshow");
-    HostBridge::showBanner();
-    HostBridge::hideBanner();
+    HostBridge::openURL(eng(), "moreshow");
+    HostBridge::showBanner(eng());
+    HostBridge::hideBanner(eng());
     EXPECT_TRUE(host().calls().empty());
 }
 

@@ -28,8 +28,8 @@ class MapTest : public GameTest {
         store().flush();
     }
     void freshGame() {
-        GameState::seedProgressKeys();
-        GameState::loadProgressKeys();
+        GameState::seedProgressKeys(store());
+        GameState::loadProgressKeys(store());
     }
     MapView* openMap() {
         run(MapView::createScene());

@@ -261,7 +261,7 @@ TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
     auto screen = engine::Screen::create(eng());
     auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
     beneath->addChild(engine::Layer::create(eng()), 200, "plain");
-    beneath->addChild(Messagescreen::create(), 5, "message");
+    beneath->addChild(Messagescreen::create(eng()), 5, "message");
     run(std::move(screen));
     const std::string state = automation::stateJson(eng());
     EXPECT_NE(state.find("\"overlays\":[\"Messagescreen\"]"), std::string::npos) << state;
@@ -274,7 +274,7 @@ TEST_F(MessagesTest, OverlaySwallowsEveryTouchAndOnlySkipReacts) {
     auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
     int reached = 0;
     conventions::listenForTouches(beneath, false, [&](engine::Touch&) { ++reached; });
-    auto* overlay = beneath->addChild(Messagescreen::create(), 100, "overlay");
+    auto* overlay = beneath->addChild(Messagescreen::create(eng()), 100, "overlay");
     run(std::move(screen));
     audio().clearCalls();
 

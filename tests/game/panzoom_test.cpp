@@ -24,7 +24,7 @@ class PanZoomTest : public GameTest {
         GameTest::SetUp();
         auto screen = engine::Screen::create(eng());
         auto holder = engine::Layer::create(eng());
-        auto layer = PanZoomLayer::create();
+        auto layer = PanZoomLayer::create(eng());
         ASSERT_NE(layer, nullptr);
         pz = holder->addChild(std::move(layer), 0, "pzLayer");
         screen->addChild(std::move(holder));

@@ -143,8 +143,8 @@ TEST_F(PlayTimeTest, ClockCountsDownFromTwoMinutesOnceASecond) {
 }
 
 TEST_F(PlayTimeTest, RunningOutShowsGameOverHalfASecondLaterAndStoresNothing) {
-    GameState::seedProgressKeys();
-    GameState::loadProgressKeys();
+    GameState::seedProgressKeys(store());
+    GameState::loadProgressKeys(store());
     const auto before = storeValues();
     PlayArea* pa = open(1, 2);
     tapObject(0);
