@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "game/tables/DesignSize.h"
 
 namespace automation {
 
@@ -20,7 +21,7 @@ class HeadlessSession {
     struct Setup {
         std::vector<std::filesystem::path> assetFolders;
         std::string defaultFont;
-        engine::Size design{1024, 768};
+        engine::Size design = kDesignSize;
     };
 
     // The game's globals start from their launch values and are reset again when it ends.

@@ -11,6 +11,7 @@
 #include "automation/recording.h"
 #include "automation/script.h"
 #include "automation/text.h"
+#include "game/tables/DesignSize.h"
 
 namespace automation {
 
@@ -120,7 +121,8 @@ void SessionRecorder::begin(const Start& start, const engine::Settings& store) {
           std::to_string(start.windowWidth) + "x" + std::to_string(start.windowHeight) +
           " window, " + utcNow() + ".");
     write("# Replay it and compare every check line: casefile --headless --script FILE --check");
-    write("# (the replay starts from the store below; points are design points, 1024 x 768)");
+    write("# (the replay starts from the store below; points are design points, " +
+          std::to_string(kDesignWidth) + " x " + std::to_string(kDesignHeight) + ")");
     write(kTimeScaleHead + fixed(start.timeScale, 15));
     write(kStoreHead + storeJson(store.entries()));
     if (start.assets) write(kAssetsHead + start.assets->string());

@@ -246,8 +246,11 @@ ScriptRunner::ScriptRunner(engine::Engine& eng, engine::Application& app, std::o
                            float step)
     : eng_(eng), app_(app), out_(out), step_(step) {
     factory_ = [this](std::string* error) -> std::unique_ptr<engine::Renderer> {
-        return engine::sdl::SdlRenderer::offscreen(1024, 768, eng_.assets(),
-                                                   eng_.renderConfig().designResolution, error);
+        // One pixel per design unit.
+        const engine::Size design = eng_.renderConfig().designResolution;
+        return engine::sdl::SdlRenderer::offscreen(static_cast<int>(design.width),
+                                                   static_cast<int>(design.height), eng_.assets(),
+                                                   design, error);
     };
 }
 

@@ -35,6 +35,7 @@
 #include "engine/render/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sprite.h"
+#include "game/tables/DesignSize.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -65,9 +66,9 @@ void makePictures(const fs::path& dir) {
         p[3] = a;
     };
     for (int which = 0; which < 2; ++which) {
-        SDL_Surface* s = surface(1024, 768);
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) {
+        SDL_Surface* s = surface(kDesignWidth, kDesignHeight);
+        for (int y = 0; y < kDesignHeight; ++y)
+            for (int x = 0; x < kDesignWidth; ++x) {
                 int n = static_cast<int>(rng() % 48);
                 put(s, x, y, static_cast<uint8_t>((x / 5 + n) % 256),
                     static_cast<uint8_t>((y / 4 + n + which * 90) % 256),
@@ -77,9 +78,9 @@ void makePictures(const fs::path& dir) {
         SDL_FreeSurface(s);
     }
     {
-        SDL_Surface* s = surface(1024, 768);
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) {
+        SDL_Surface* s = surface(kDesignWidth, kDesignHeight);
+        for (int y = 0; y < kDesignHeight; ++y)
+            for (int x = 0; x < kDesignWidth; ++x) {
                 bool frame = x < 40 || x > 984 || y < 60 || y > 708;
                 put(s, x, y, 20, 30, 60, static_cast<uint8_t>(frame ? 200 : 60 + (x + y) % 40));
             }
@@ -291,8 +292,8 @@ void BM_FrameSoftware(benchmark::State& state) {
     BusyScreen screen;
     std::string error;
     auto renderer = engine::sdl::SdlRenderer::offscreen(
-        1024, 768, screen.engine().assets(), screen.engine().renderConfig().designResolution,
-        &error);
+        kDesignWidth, kDesignHeight, screen.engine().assets(),
+        screen.engine().renderConfig().designResolution, &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
@@ -317,8 +318,9 @@ void BM_FrameOpenGL(benchmark::State& state) {
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_Window* window = SDL_CreateWindow("casefile bench", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, 1024, 768, SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("casefile bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kDesignWidth, kDesignHeight, SDL_WINDOW_SHOWN);
     if (!window) {
         state.SkipWithError(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

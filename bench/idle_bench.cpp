@@ -16,6 +16,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/settings.h"
 #include "game/app/GameApplication.h"
+#include "game/tables/DesignSize.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ class IdleMenu {
         eng_.step(0);
         for (int i = 0; i < 13 * 60; ++i)
             eng_.step(kStep);
-        renderer_ = engine::sdl::SdlRenderer::offscreen(
-            1024, 768, eng_.assets(), eng_.renderConfig().designResolution, &error_);
+        renderer_ =
+            engine::sdl::SdlRenderer::offscreen(kDesignWidth, kDesignHeight, eng_.assets(),
+                                                eng_.renderConfig().designResolution, &error_);
     }
     engine::Engine& engine() { return eng_; }
     engine::sdl::SdlRenderer* renderer() { return renderer_.get(); }

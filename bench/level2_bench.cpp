@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
+#include "game/tables/DesignSize.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_Level2Software(benchmark::State& state) {
     }
     engine::Engine& eng = level.engine();
     auto renderer = engine::sdl::SdlRenderer::offscreen(
-        1024, 768, eng.assets(), eng.renderConfig().designResolution, &error);
+        kDesignWidth, kDesignHeight, eng.assets(), eng.renderConfig().designResolution, &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
@@ -96,8 +97,9 @@ void BM_Level2OpenGL(benchmark::State& state) {
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_Window* window = SDL_CreateWindow("casefile level 2", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, 1024, 768, SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("casefile level 2", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kDesignWidth, kDesignHeight, SDL_WINDOW_SHOWN);
     if (!window) {
         state.SkipWithError(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -29,6 +29,7 @@
 #include "game/screens/MapView.h"
 #include "game/screens/Messagescreen.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/DesignSize.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,7 @@ RequiredKind fromEngine(engine::AssetKind kind) {
 class Session {
   public:
     // No folder: what the game asks for must not depend on what the checked folder holds.
-    explicit Session(Found& found, engine::Size visible = {1024, 768})
+    explicit Session(Found& found, engine::Size visible = kDesignSize)
         : found_(found), session_({{}, kDefaultFont, visible}) {}
     ~Session() { harvest(); }
     Session(const Session&) = delete;
@@ -165,7 +166,7 @@ void loadingAndMenu(Found& found) {
 // about every even size up to 4096 x 4096.
 std::vector<engine::Size> mapSizes() {
     std::map<std::string, engine::Size> bySize;
-    bySize.emplace(MapView::mapPictureFor({1024, 768}), engine::Size{1024, 768});
+    bySize.emplace(MapView::mapPictureFor(kDesignSize), kDesignSize);
     for (int w = 2; w <= 4096; w += 2)
         for (int h = 2; h <= 4096; h += 2) {
             const engine::Size size{static_cast<float>(w), static_cast<float>(h)};

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/DesignSize.h"
+
 namespace desktop {
 
 inline constexpr const char* kVersion = "1.0.0";
-inline constexpr int kDefaultWindowWidth = 1024;
-inline constexpr int kDefaultWindowHeight = 768;
+inline constexpr int kDefaultWindowWidth = kDesignWidth;
+inline constexpr int kDefaultWindowHeight = kDesignHeight;
 inline constexpr int kMinWindowSide = 32;
 inline constexpr int kMaxWindowSide = 16384;
 

@@ -19,9 +19,10 @@
 namespace engine {
 
 // What the application asks of the renderer before anything is drawn: the design area, which
-// is stretched to the output (exact fit).
+// is stretched to the output (exact fit). The application sets it; the engine has no size of its
+// own.
 struct RenderConfig {
-    Size designResolution{1024, 768};
+    Size designResolution;
 };
 
 class Engine {

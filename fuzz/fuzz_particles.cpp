@@ -29,6 +29,7 @@ Drawing& drawing() {
         engine::setWarningSink([](const std::string&) {});
         Drawing made;
         made.engine = std::make_unique<engine::Engine>();
+        made.engine->renderConfig().designResolution = {256, 192};  // one pixel per unit
         std::string why;
         made.renderer = engine::sdl::SdlRenderer::offscreen(
             256, 192, made.engine->assets(), made.engine->renderConfig().designResolution, &why);

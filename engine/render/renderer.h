@@ -41,7 +41,7 @@ class Renderer {
     Size designSize() const { return design_; }
 
   protected:
-    Size design_{1024, 768};
+    Size design_;
 };
 
 // An output point (y down) of an output of the given size to a design point (y up), exact fit.

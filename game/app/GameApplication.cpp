@@ -3,9 +3,10 @@
 #include "game/app/GameState.h"
 #include "game/app/RunningEngine.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/DesignSize.h"
 
 void GameApplication::initRenderConfig(engine::RenderConfig& config) {
-    config.designResolution = {1024, 768};
+    config.designResolution = kDesignSize;
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

@@ -19,6 +19,9 @@
 
 class RenderTest : public ::testing::Test {
   protected:
+    // The tests' design area, drawn one pixel per unit unless a test asks for another output.
+    static constexpr engine::Size kDesign{1024, 768};
+
     RenderTest() {
         engine::setWarningSink([this](const std::string& line) { warnings.push_back(line); });
         std::random_device rd;
@@ -27,6 +30,7 @@ class RenderTest : public ::testing::Test {
         std::filesystem::create_directories(dir / "fonts");
         eng.assets().setFolders({dir});
         eng.assets().setDefaultFont("fonts/test.ttf");
+        eng.renderConfig().designResolution = kDesign;
     }
     ~RenderTest() override {
         renderer.reset();
@@ -35,7 +39,9 @@ class RenderTest : public ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
 
-    void SetUp() override { makeRenderer(1024, 768); }
+    void SetUp() override {
+        makeRenderer(static_cast<int>(kDesign.width), static_cast<int>(kDesign.height));
+    }
 
     void makeRenderer(int w, int h) {
         renderer.reset();

@@ -36,7 +36,7 @@ std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo);
 Canvas drawObjectPicture(const ObjectPicture& p, int variant);
 
 // --- scenes ---
-// The scene of a level at 1024 x 768, objects not included; clutter keeps clear of them.
+// The scene of a level at the design size, objects not included; clutter keeps clear of them.
 Canvas drawScene(int caseNo, int levelNo);
 
 // --- a round figure, used for suspects, the loading and menu characters ---

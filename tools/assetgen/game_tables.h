@@ -1,8 +1,8 @@
 // The game's tables that the pictures must match (where objects, puzzle pieces, map sites,
 // suspects and message lines stand on screen, and the names of the files), in the shapes the
 // painter works with. Every value comes from the game's own tables in game/tables/: nothing is
-// written out twice. Positions are design units of the 1024 x 768 screen, origin at the bottom-left
-// corner, y up.
+// written out twice. Positions are design units (kDesignSize), origin at the bottom-left corner,
+// y up.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/tables/AssetNames.h"
+#include "game/tables/DesignSize.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
 #include "game/tables/MapPlaces.h"

@@ -14,7 +14,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = kDesignWidth, H = kDesignHeight;
 
 const RGBA kNavy = hex(0x1d2b44);
 const RGBA kNavyLight = hex(0x2f4468);
@@ -171,7 +171,7 @@ struct MapGeometry {
 
 // A map picture big enough for the visible size it is chosen for, with room for every site.
 MapGeometry mapGeometry(int visibleW, int visibleH) {
-    const float sx = visibleW / 1024.0f, sy = visibleH / 768.0f;
+    const float sx = visibleW / static_cast<float>(W), sy = visibleH / static_cast<float>(H);
     float needX = 0, needY = 0;
     auto need = [&](Point p) {
         needX = std::max(needX, std::fabs(512 + p.x * sx) + 90 * sx);
@@ -263,9 +263,9 @@ Canvas finishedPicture(int caseNo, const PuzzleLayout& L) {
     Canvas c(L.width, L.height);
     const float w = static_cast<float>(L.width), h = static_cast<float>(L.height);
     const Canvas scene = drawScene(caseNo, 1);
-    const float k = std::max(w / 1024.0f, h / 768.0f) * 1.6f;
+    const float k = std::max(w / W, h / H) * 1.6f;
     Canvas photo(L.width, L.height);
-    photo.paste(scene, (w - 1024 * k) / 2, (h - 768 * k) / 2, k, 1);
+    photo.paste(scene, (w - W * k) / 2, (h - H * k) / 2, k, 1);
     c.fill(roundRect(0, 0, w, h, 18), hex(0xfdf4dc));
     const Shape inner = roundRect(14, 14, w - 28, h - 70, 10);
     c.fillWith(inner, [&](float x, float y) {
@@ -295,7 +295,7 @@ constexpr int kPieceMargin = 4;  // between a waiting piece and the screen's edg
 // scatter point, it lies whole on the screen.
 Point pieceReach(const Puzzle& pz, size_t i) {
     const Point s = pz.scatters[i];
-    return {std::min(s.x, 1024 - s.x) - kPieceMargin, std::min(s.y, 768 - s.y) - kPieceMargin};
+    return {std::min(s.x, W - s.x) - kPieceMargin, std::min(s.y, H - s.y) - kPieceMargin};
 }
 
 // True when every point of the design rectangle lies within some piece's reach.
@@ -662,13 +662,13 @@ const char* kEnding[7] = {
 }  // namespace
 
 void addPictureJobs(std::vector<Job>& jobs) {
-    // The case map. The game's screen is always 1024 x 768 (its design size, stretched to the
-    // window), so it only ever loads "mapbg.png"; the names the map would choose on other screen
-    // sizes hold the same file, so the pack stays complete without drawing pictures of up to
-    // 5464 x 4096 that nothing shows.
+    // The case map. The game's screen is always its design size (stretched to the window), so it
+    // only ever loads "mapbg.png"; the names the map would choose on other screen sizes hold the
+    // same file, so the pack stays complete without drawing pictures of up to 5464 x 4096 that
+    // nothing shows.
     jobs.push_back([](Output& out) {
         const std::string map = asset_names::kMapPicture;
-        out.picture(drawMap(mapGeometry(1024, 768)), map);
+        out.picture(drawMap(mapGeometry(W, H)), map);
         std::set<std::string> others;
         for (const auto& picture : asset_names::kMapPictures)
             others.insert(picture.file);
@@ -690,7 +690,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 Canvas lc(320, 250);
                 lc.fill(roundRect(4, 8, 312, 240, 16), hex(0x000000, 0.4f));
                 lc.draw(roundRect(2, 2, 312, 240, 16), kNavy, kGold, 4);
-                lc.paste(scene, 16, 16, 280.0f / 1024.0f, 1);
+                lc.paste(scene, 16, 16, 280.0f / W, 1);
                 lc.stroke(rect(16, 16, 280, 210), kCream, 2);
                 lc.fill(roundRect(24, 196, 140, 34, 10), kNavy.withAlpha(0.9f));
                 lc.text(fmt("LEVEL %d", level), 94, 213, fonts().sansBold, 20, kCream);

@@ -11,7 +11,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = kDesignWidth, H = kDesignHeight;
 
 // Picture row of a design y (design y is up from the bottom).
 float row(float designY) {
