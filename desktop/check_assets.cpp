@@ -146,7 +146,7 @@ void openEverything(engine::Settings& store, int stars) {
         for (int level = 1; level <= 3; ++level)
             store.setInt(GameState::starKey(n, level), stars);
     }
-    store.setInt("actionNo", 11);
+    store.setInt(GameState::kActionNoKey, 11);
     store.flush();
     GameState::loadProgressKeys(store);
 }

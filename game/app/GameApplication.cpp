@@ -1,6 +1,6 @@
 #include "game/app/GameApplication.h"
 
-#include "game/app/GameState.h"
+#include "game/app/Progress.h"
 #include "game/app/RunningEngine.h"
 #include "game/screens/New_Loading.h"
 #include "game/tables/DesignSize.h"
@@ -12,13 +12,7 @@ void GameApplication::initRenderConfig(engine::RenderConfig& config) {
 bool GameApplication::applicationDidFinishLaunching() {
     auto& eng = runningEngine();
 
-    auto& store = eng.settings();
-    GameState::registerProgressMerging(store);
-    if (!store.getBool("isRunMoreThanOnce")) {
-        store.setBool("isRunMoreThanOnce", true);
-        GameState::seedProgressKeys(store);
-    }
-    GameState::loadProgressKeys(store);
+    GameState::startProgress(eng.settings());
 
     eng.screens().runFirst(New_Loading::createScene());
     return true;

@@ -1,10 +1,5 @@
 #include "game/app/GameState.h"
 
-#include <algorithm>
-#include <cstdio>
-
-#include "engine/settings.h"
-
 int32_t isCaseNo = 1;
 int32_t isLevelNo = 1;
 int32_t MUSIC = 1;
@@ -64,77 +59,6 @@ int32_t& DEFAULT_LEVEL(int n) {
     return pick(kDefault, n);
 }
 
-std::string levelKey(int n) {
-    return "Level" + std::to_string(n);
-}
-std::string subLevelKey(int n) {
-    return "subLevel" + std::to_string(n);
-}
-std::string currentLevelKey(int n) {
-    return "CURRENT_LEVEL" + std::to_string(n);
-}
-std::string defaultLevelKey(int n) {
-    return "DEFAULT_LEVEL" + std::to_string(n);
-}
-std::string starKey(int caseNo, int levelNo) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "CASE%d_%d", caseNo, levelNo);
-    return buf;
-}
-
-void seedProgressKeys(engine::Settings& s) {
-    for (int n = 1; n <= 10; ++n) {
-        s.setInt(currentLevelKey(n), CURRENT_LEVEL(n));
-        s.setInt(defaultLevelKey(n), DEFAULT_LEVEL(n));
-    }
-    s.setInt("actionNo", actionNo);
-    for (int n = 1; n <= 10; ++n)
-        s.setInt(levelKey(n), Level(n));
-    for (int n = 1; n <= 10; ++n)
-        s.setInt(subLevelKey(n), subLevel(n));
-    s.flush();
-}
-
-void loadProgressKeys(engine::Settings& s) {
-    for (int n = 1; n <= 10; ++n)
-        Level(n) = s.getInt(levelKey(n));
-    for (int n = 1; n <= 10; ++n)
-        subLevel(n) = s.getInt(subLevelKey(n));
-    bool mended = false;
-    for (int n = 1; n <= 10; ++n) {
-        CURRENT_LEVEL(n) = s.getInt(currentLevelKey(n));
-        DEFAULT_LEVEL(n) = s.getInt(defaultLevelKey(n));
-        if (CURRENT_LEVEL(n) < DEFAULT_LEVEL(n)) {
-            CURRENT_LEVEL(n) = DEFAULT_LEVEL(n);
-            s.setInt(currentLevelKey(n), CURRENT_LEVEL(n));
-            mended = true;
-        }
-    }
-    if (mended) s.flush();
-}
-
-void registerProgressMerging(engine::Settings& s) {
-    const auto higher = engine::Settings::keepHigher;
-    auto unlocked = [](int stored, int mine) { return stored == 1 ? 1 : mine; };
-    s.setMergeRule("isRunMoreThanOnce", higher);
-    s.setMergeRule("actionNo", higher);
-    for (int n = 1; n <= 10; ++n) {
-        s.setMergeRule(levelKey(n), unlocked);
-        s.setMergeRule(subLevelKey(n), higher);
-        s.setMergeRule(currentLevelKey(n), higher);
-        s.setMergeRule(defaultLevelKey(n), higher);
-        for (int level = 1; level <= 3; ++level)
-            s.setMergeRule(starKey(n, level), higher);
-    }
-}
-
-void takeStoredProgress(engine::Settings& s, int n) {
-    if (n < 1 || n > 10) return;
-    subLevel(n) = std::max(subLevel(n), s.getInt(subLevelKey(n)));
-    CURRENT_LEVEL(n) = std::max(CURRENT_LEVEL(n), s.getInt(currentLevelKey(n)));
-    DEFAULT_LEVEL(n) = std::max(DEFAULT_LEVEL(n), s.getInt(defaultLevelKey(n)));
-}
-
 void resetGlobals() {
     isCaseNo = 1;
     isLevelNo = 1;
@@ -157,7 +81,7 @@ std::vector<std::pair<std::string, int32_t>> integerGlobals() {
     std::vector<std::pair<std::string, int32_t>> g = {
         {"isCaseNo", isCaseNo},       {"isLevelNo", isLevelNo}, {"MUSIC", MUSIC},
         {"IS_playarea", IS_playarea}, {"Is_Hint", Is_Hint},     {"Start_Msg", Start_Msg},
-        {"End_Msg", End_Msg},         {"actionNo", actionNo},
+        {"End_Msg", End_Msg},         {kActionNoKey, actionNo},
     };
     for (int n = 1; n <= 10; ++n)
         g.push_back({levelKey(n), Level(n)});

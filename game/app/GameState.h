@@ -1,4 +1,5 @@
-// The game globals and the progress keys of the settings store.
+// The game globals. The progress keys they mirror and the rules that advance them are in
+// Progress.h.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/app/Progress.h"
+
 class PanZoomLayer;
-namespace engine {
-class Settings;
-}
 
 extern int32_t isCaseNo;       // the case being played, 1..10
 extern int32_t isLevelNo;      // the level being played, 1..3
@@ -31,18 +31,6 @@ extern int32_t DEFAULT_LEVEL1, DEFAULT_LEVEL2, DEFAULT_LEVEL3, DEFAULT_LEVEL4, D
 
 namespace GameState {
 
-// First launch: stores the initial progress values in their fixed order, then one flush.
-void seedProgressKeys(engine::Settings& store);
-// Copies "Level"n, "subLevel"n, "CURRENT_LEVEL"n and "DEFAULT_LEVEL"n into their globals. A
-// case whose "CURRENT_LEVEL" fell behind its "DEFAULT_LEVEL" (an older build stored them in two
-// steps and could be stopped between them) is brought level, and the mend stored.
-void loadProgressKeys(engine::Settings& store);
-// Tells the store that every progress key only ever rises, so that two running copies never
-// undo each other's progress: a flush keeps the higher of the stored and the written value
-// ("Level"n: an unlocked case stays unlocked).
-void registerProgressMerging(engine::Settings& store);
-// After a flush: the globals of case n take the stored values when another copy got further.
-void takeStoredProgress(engine::Settings& store, int n);
 // Every global back to its initial value (a new launch; tests).
 void resetGlobals();
 
@@ -51,13 +39,6 @@ int32_t& Level(int n);
 int32_t& subLevel(int n);
 int32_t& CURRENT_LEVEL(int n);
 int32_t& DEFAULT_LEVEL(int n);
-
-// Key names: "Level3", "subLevel3", "CURRENT_LEVEL3", "DEFAULT_LEVEL3", "CASE3_2".
-std::string levelKey(int n);
-std::string subLevelKey(int n);
-std::string currentLevelKey(int n);
-std::string defaultLevelKey(int n);
-std::string starKey(int caseNo, int levelNo);
 
 // Every integer global by its name, in declaration order (for inspection).
 std::vector<std::pair<std::string, int32_t>> integerGlobals();

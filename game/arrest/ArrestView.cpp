@@ -14,23 +14,6 @@ namespace {
 
 using conventions::indexed;
 
-// Closing case n opens case n + 1 without undoing anything already reached: a case closed again
-// after replaying it must not send the next case back to its first level, nor move the case in
-// progress back; closing the last case leaves its own levels as they are, and always records that
-// every case is closed.
-void recordClosedCase(engine::Settings& store, int n) {
-    const int next = n + 1;
-    if (n == 10 || next > store.getInt("actionNo")) {
-        actionNo = next;
-        store.setInt("actionNo", next);
-    }
-    if (n <= 9) {
-        store.setInt(GameState::levelKey(next), 1);
-        if (store.getInt(GameState::subLevelKey(next)) < 1)
-            store.setInt(GameState::subLevelKey(next), 1);
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<engine::Screen> ArrestView::createScene() {
@@ -163,9 +146,9 @@ void ArrestView::park(engine::Node* node) {
 void ArrestView::replaceScreen(float) {
     Start_Msg = 0;
     End_Msg = 1;
-    if (isCaseNo >= 1 && isCaseNo <= 10) recordClosedCase(engine().settings(), isCaseNo);
-    // Flushed before the ending shows, so the closed case survives the game being stopped.
-    engine().settings().flush();
+    // Recorded and flushed before the ending shows, so the closed case survives the game being
+    // stopped.
+    GameState::closeCase(engine().settings(), isCaseNo);
     if (auto overlay = Messagescreen::create(engine())) addChild(std::move(overlay), 100);
 }
 

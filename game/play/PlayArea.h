@@ -58,9 +58,6 @@ class PlayArea : public engine::Layer {
     // --- level complete ---
     void is_LevelComplite(float elapsed);
     void star_save(int stars);
-    // star_save without its flush (the level completion flushes once for all its keys); true
-    // when the rating was stored.
-    bool recordStars(int stars);
     void LC_Home_Click();
     void LC_Next_Click();
 

@@ -1,14 +1,13 @@
 // The level screen's level-complete panel: the stars, the score and the progress it records.
 #include "game/play/PlayArea.h"
 
-#include <limits>
 #include <vector>
 
 #include "engine/actions.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/Progress.h"
 #include "game/arrest/ArrestView.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
@@ -21,14 +20,6 @@ using play_area::format;
 namespace {
 
 using conventions::indexed;
-
-// One more for a progress counter; a stored value already at the largest integer stays there.
-int32_t oneMore(int32_t value, const std::string& key) {
-    if (value < std::numeric_limits<int32_t>::max()) return value + 1;
-    engine::logWarning("level screen: the stored " + key + " is already " + std::to_string(value) +
-                       ", the largest value it can hold; it stays there");
-    return value;
-}
 
 }  // namespace
 
@@ -90,36 +81,11 @@ void PlayArea::is_LevelComplite(float) {
 
     // The star record and the case's progress go out in one flush, so a kill leaves either
     // the old state or the new one, never the progress of a case half advanced.
-    recordStars(earned);
-    auto& store = engine().settings();
-    const int n = isCaseNo;
-    int32_t& defaultLevel = GameState::DEFAULT_LEVEL(n);
-    int32_t& currentLevel = GameState::CURRENT_LEVEL(n);
-    int32_t& sub = GameState::subLevel(n);
-    // The next level opens when this one was the newest.
-    if (defaultLevel == isLevelNo && defaultLevel <= 3) {
-        ++defaultLevel;
-        store.setInt(GameState::defaultLevelKey(n), defaultLevel);
-        currentLevel = oneMore(currentLevel, GameState::currentLevelKey(n));
-        store.setInt(GameState::currentLevelKey(n), currentLevel);
-    }
-    sub = oneMore(sub, GameState::subLevelKey(n));
-    store.setInt(GameState::subLevelKey(n), sub);
-    store.flush();
-    // Another running copy may have got further: play on from the better of the two.
-    GameState::takeStoredProgress(store, n);
+    GameState::completeLevel(engine().settings(), isCaseNo, isLevelNo, earned);
 }
 
 void PlayArea::star_save(int starCount) {
-    if (recordStars(starCount)) engine().settings().flush();
-}
-
-bool PlayArea::recordStars(int starCount) {
-    auto& store = engine().settings();
-    const std::string key = GameState::starKey(isCaseNo, isLevelNo);
-    if (starCount < store.getInt(key)) return false;
-    store.setInt(key, starCount);
-    return true;
+    GameState::recordStarsNow(engine().settings(), isCaseNo, isLevelNo, starCount);
 }
 
 void PlayArea::LC_Home_Click() {

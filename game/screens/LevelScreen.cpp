@@ -35,12 +35,7 @@ bool LevelScreen::init() {
     using namespace engine;
     auto& store = engine().settings();
 
-    // Progress is read afresh: every subLevel, and the two progress values of case 1 (the other
-    // cases' progress values are the ones already in the globals).
-    for (int n = 1; n <= 10; ++n)
-        GameState::subLevel(n) = store.getInt(GameState::subLevelKey(n));
-    CURRENT_LEVEL1 = store.getInt(GameState::currentLevelKey(1));
-    DEFAULT_LEVEL1 = store.getInt(GameState::defaultLevelKey(1));
+    GameState::loadLevelSelectionProgress(store);
 
     auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
@@ -89,7 +84,7 @@ bool LevelScreen::init() {
     // so that no stored value can overflow).
     const int progress = GameState::CURRENT_LEVEL(caseNo);
     for (int level = 1; level <= 3 && level < progress; ++level) {
-        std::string star = starPicture(store.getInt(GameState::starKey(caseNo, level)));
+        std::string star = starPicture(GameState::storedStars(store, caseNo, level));
         if (!star.empty()) levelStars[level - 1]->setPicture(star);
     }
 

@@ -46,10 +46,7 @@ bool MapView::init() {
     // The next message is a briefing; progress comes fresh from the store.
     Start_Msg = 1;
     End_Msg = 0;
-    auto& store = engine().settings();
-    for (int n = 1; n <= 10; ++n)
-        GameState::Level(n) = store.getInt(GameState::levelKey(n));
-    actionNo = store.getInt("actionNo");
+    GameState::loadCaseMapProgress(engine().settings());
 
     // The screen's size and its scale from the design size.
     auto factors = conventions::scaleFactors(engine());
