@@ -35,6 +35,7 @@
 #include "engine/render/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sprite.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/DesignSize.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ namespace {
 
 constexpr int kSprites = 40;
 constexpr float kStep = 1.0f / 60.0f;
-const char* const kFont = "fonts/DejaVuSans.ttf";
+const char* const kFont = asset_names::kDefaultFont;
 
 void save(SDL_Surface* s, const fs::path& file) {
     int rc = file.extension() == ".jpg" ? IMG_SaveJPG(s, file.string().c_str(), 90)

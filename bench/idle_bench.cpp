@@ -16,6 +16,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/settings.h"
 #include "game/app/GameApplication.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/DesignSize.h"
 
 namespace {
@@ -30,7 +31,7 @@ class IdleMenu {
     IdleMenu() {
         eng_.setSettings(std::make_unique<engine::Settings>());
         eng_.assets().setFolders({CASEFILE_ASSET_PACK});
-        eng_.assets().setDefaultFont("fonts/DejaVuSans.ttf");
+        eng_.assets().setDefaultFont(asset_names::kDefaultFont);
         engine::sdl::SdlRenderer::installTextMetrics();
         app_.initRenderConfig(eng_.renderConfig());
         app_.applicationDidFinishLaunching();

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/DesignSize.h"
 
 namespace {
@@ -42,7 +43,7 @@ class Level2 {
         eng_.setSettings(std::make_unique<engine::Settings>());
         eng_.setAudio(std::make_unique<engine::RecordingAudio>());
         eng_.assets().setFolders({CASEFILE_ASSET_PACK});
-        eng_.assets().setDefaultFont("fonts/DejaVuSans.ttf");
+        eng_.assets().setDefaultFont(asset_names::kDefaultFont);
         automation::registerLoggingHost(eng_.host(), nullptr);
         app_.initRenderConfig(eng_.renderConfig());
         app_.applicationDidFinishLaunching();

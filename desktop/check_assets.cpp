@@ -29,6 +29,7 @@
 #include "game/screens/MapView.h"
 #include "game/screens/Messagescreen.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/DesignSize.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +39,6 @@ namespace desktop {
 namespace {
 
 constexpr float kFrame = automation::HeadlessSession::kFrame;
-// The font the engine falls back to; the desktop program names the same one.
-constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
 using Found = std::set<std::pair<RequiredKind, std::string>>;
 
@@ -70,7 +69,7 @@ class Session {
   public:
     // No folder: what the game asks for must not depend on what the checked folder holds.
     explicit Session(Found& found, engine::Size visible = kDesignSize)
-        : found_(found), session_({{}, kDefaultFont, visible}) {}
+        : found_(found), session_({{}, asset_names::kDefaultFont, visible}) {}
     ~Session() { harvest(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -339,7 +338,7 @@ const char* kindName(RequiredKind kind) {
 
 std::vector<RequiredAsset> requiredAssets() {
     Found found;
-    found.insert({RequiredKind::Font, kDefaultFont});
+    found.insert({RequiredKind::Font, asset_names::kDefaultFont});
     // Missing files are expected here (no folder is searched): keep the warnings quiet.
     engine::setWarningSink([](const std::string&) {});
     loadingAndMenu(found);

@@ -11,7 +11,8 @@
 
 namespace desktop {
 
-inline constexpr const char* kVersion = "1.0.0";
+// The project's version, from project() in CMakeLists.txt.
+inline constexpr const char* kVersion = CASEFILE_VERSION;
 inline constexpr int kDefaultWindowWidth = kDesignWidth;
 inline constexpr int kDefaultWindowHeight = kDesignHeight;
 inline constexpr int kMinWindowSide = 32;

@@ -15,14 +15,13 @@
 #include "engine/log.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
+#include "game/tables/AssetNames.h"
 
 namespace fs = std::filesystem;
 
 namespace desktop {
 
 namespace {
-
-constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
 // A fresh folder for a headless run's store, removed when the run ends.
 class TemporaryFolder {
@@ -120,7 +119,7 @@ bool setUpEngine(engine::Engine& eng, const Options& options, const fs::path& da
             << "); missing pictures show as placeholders\n";
     folders.push_back(pack);
     eng.assets().setFolders(folders);
-    eng.assets().setDefaultFont(kDefaultFont);
+    eng.assets().setDefaultFont(asset_names::kDefaultFont);
     // Labels are measured with the real font metrics from the start, whether or not anything is
     // ever drawn, so node boxes do not depend on whether a shot was taken.
     engine::sdl::SdlRenderer::installTextMetrics();

@@ -25,13 +25,13 @@
 #include "engine/tree_json.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
+#include "game/tables/AssetNames.h"
 #include "web/browser.h"
 
 namespace {
 
 constexpr const char* kStoreFile = "/data/casefile.sqlite";
 constexpr const char* kPackFolder = "/pack";
-constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 constexpr double kLongestFrame = 0.1;
 
 void info(const std::string& line) {
@@ -115,7 +115,7 @@ bool WebGame::start() {
     });
     eng_->setSettings(std::move(store));
     eng_->assets().setFolders({kPackFolder});
-    eng_->assets().setDefaultFont(kDefaultFont);
+    eng_->assets().setDefaultFont(asset_names::kDefaultFont);
     engine::sdl::SdlRenderer::installTextMetrics();
 
     // The page's audio stays silent until the player's first gesture (the page resumes it then).

@@ -1,12 +1,16 @@
-// The names of the pack's numbered files, as printf patterns of whole numbers counted from 1, and
-// the case map's picture for each screen size. Data only: the game asks for these names, the pack
-// generator writes files under them and the asset checker finds them through the game, so a name
-// changed here changes everywhere.
+// The names of the pack's numbered files, as printf patterns of whole numbers counted from 1, the
+// case map's picture for each screen size, and the default font. Data only: the game asks for these
+// names, the pack generator writes files under them and the asset checker finds them through the
+// game, so a name changed here changes everywhere.
 #pragma once
 
 #include <array>
 
 namespace asset_names {
+
+// The font every program hands the engine: labels whose own font cannot be opened use it, and a
+// missing picture's placeholder is lettered in it.
+inline constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
 // A level's scene, its objects (1 to 10) and its picture on the level selection:
 // case, level (and object).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/app/GameState.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/HostMethods.h"
 
 namespace {
@@ -17,7 +18,7 @@ engine::Node* findIn(engine::Node* node, const std::string& name) {
 
 void GameTest::SetUp() {
     session_ = std::make_unique<automation::HeadlessSession>(
-        automation::HeadlessSession::Setup{{CASEFILE_ASSET_PACK}, "fonts/DejaVuSans.ttf"});
+        automation::HeadlessSession::Setup{{CASEFILE_ASSET_PACK}, asset_names::kDefaultFont});
     for (const host_methods::HostMethod& m : host_methods::kMethods)
         host_.install(eng().host(), m.classPath, m.name, m.signature);
 }

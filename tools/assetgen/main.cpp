@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "game/tables/AssetNames.h"
 #include "tools/assetgen/pack.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     }
 
     // The fonts the game names, all free DejaVu faces, with their licence.
-    const std::pair<fs::path, const char*> fontCopies[] = {{sans, "fonts/DejaVuSans.ttf"},
+    const std::pair<fs::path, const char*> fontCopies[] = {{sans, asset_names::kDefaultFont},
                                                            {sans, "fonts/arial.ttf"},
                                                            {sans, "fonts/cs_regular.ttf"},
                                                            {bold, "fonts/Marker Felt.ttf"},
