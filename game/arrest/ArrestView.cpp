@@ -135,6 +135,11 @@ void ArrestView::rightChoice() {
         park(marker);
     park(heightLine);
 
+    // The culprit is arrested: the case is closed now, and on disk, so a player who leaves before
+    // the ending (the back key, or a wrong choice's way out already on its way) keeps it closed.
+    GameState::closeCase(engine().settings(), isCaseNo);
+    caseClosed = true;
+
     if (isScheduled("replaceScreen")) return;
     scheduleOnce([this](float dt) { replaceScreen(dt); }, 4.0f, "replaceScreen");
 }
@@ -146,9 +151,9 @@ void ArrestView::park(engine::Node* node) {
 void ArrestView::replaceScreen(float) {
     Start_Msg = 0;
     End_Msg = 1;
-    // Recorded and flushed before the ending shows, so the closed case survives the game being
-    // stopped.
-    GameState::closeCase(engine().settings(), isCaseNo);
+    // The arrest recorded the closed case already; otherwise it is recorded and flushed now,
+    // before the ending shows, so it survives the game being stopped.
+    if (!caseClosed) GameState::closeCase(engine().settings(), isCaseNo);
     if (auto overlay = Messagescreen::create(engine())) addChild(std::move(overlay), 100);
 }
 

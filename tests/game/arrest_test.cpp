@@ -346,40 +346,64 @@ TEST_F(ArrestTest, AWrongChoiceLeavesOneSecondLaterOnceOnlyAndStoresNothing) {
     EXPECT_EQ(actionNo, 1);
 }
 
-TEST_F(ArrestTest, TheCulpritAfterAWrongChoiceStillLeavesForTheLevelSelection) {
-    seed();
-    const auto before = snapshot(store());
-    ArrestView* view = open(2);
-    pressButton(view, 1);
-    advance(0.5f);
-    pressButton(view, 0);
-    EXPECT_EQ(view->suspectLeft->numberOfRunningActions(), 1);
-    advance(0.6f);
-    EXPECT_EQ(topKind(), "LevelScreen");
-    settle();
-    advance(4);
-    EXPECT_EQ(snapshot(store()), before);
+// Leaving the line-up after arresting the culprit but before the ending: the case stays closed,
+// on disk, and the ending is never shown.
+struct EarlyLeaving {
+    const char* name;
+    bool wrongChoiceFirst;  // a wrong choice 0.5 s before the arrest: its way out comes at 0.5 s
+    float backAfter;        // seconds after the arrest the back key is released (< 0: never)
+};
+
+std::ostream& operator<<(std::ostream& os, const EarlyLeaving& x) {
+    return os << x.name;
 }
 
-TEST_F(ArrestTest, BackDuringTheArrestLeavesTheCaseOpen) {
+class ArrestEarlyLeavingTest : public ArrestTest,
+                               public ::testing::WithParamInterface<EarlyLeaving> {};
+
+TEST_P(ArrestEarlyLeavingTest, TheArrestedCulpritKeepsTheCaseClosedWithoutTheEnding) {
+    const EarlyLeaving e = GetParam();
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("casefile-early-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    eng().setSettings(engine::Settings::open(file));
     seed();
-    const auto before = snapshot(store());
     ArrestView* view = open(1);
+    if (e.wrongChoiceFirst) {
+        pressButton(view, 1);
+        advance(0.5f);
+    }
     pressButton(view, 0);
-    advance(2);
-    back();
-    frame();
-    EXPECT_TRUE(eng().screens().inTransition());
-    EXPECT_EQ(topKind(), "LevelScreen");
-    advance(0.45f);
-    EXPECT_TRUE(eng().screens().inTransition());
+    {
+        auto other = engine::Settings::open(file);
+        EXPECT_EQ(other->getInt("actionNo"), 2) << "on disk at the arrest";
+        EXPECT_EQ(other->getInt("Level2"), 1);
+        EXPECT_EQ(other->getInt("subLevel2"), 1);
+    }
+    if (e.backAfter >= 0) {
+        if (e.backAfter > 0) advance(e.backAfter);
+        back();
+    }
     settle();
-    advance(3);
+    advance(5);
     EXPECT_EQ(topKind(), "LevelScreen");
-    EXPECT_EQ(snapshot(store()), before);
-    EXPECT_EQ(actionNo, 1);
-    EXPECT_EQ(End_Msg, 0);
+    EXPECT_EQ(End_Msg, 0) << "the ending shows only over the line-up";
+    EXPECT_EQ(actionNo, 2);
+    EXPECT_EQ(store().getInt("actionNo"), 2);
+    EXPECT_EQ(store().getInt("Level2"), 1);
+    EXPECT_EQ(store().getInt("subLevel2"), 1);
+    eng().setSettings(std::make_unique<engine::Settings>());
+    for (const auto& suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix);
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheEnding, ArrestEarlyLeavingTest,
+                         ::testing::Values(EarlyLeaving{"BackAtOnce", false, 0},
+                                           EarlyLeaving{"BackAfterTwoSeconds", false, 2},
+                                           EarlyLeaving{"BackJustBeforeTheFadeWouldMissTheEnding",
+                                                        false, 3.4f},
+                                           EarlyLeaving{"AWrongChoiceWayOutAlreadyDue", true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrestTest, BackJustBeforeTheCloseStillClosesTheCaseUnderTheFade) {
     seed();
@@ -478,6 +502,9 @@ TEST_P(ArrestClosingTest, WritesTheNextCaseOpenWithoutLosingProgress) {
     ArrestView* view = open(c.caseNo);
     const int culprit = (c.caseNo == 3 || c.caseNo == 7 || c.caseNo == 9) ? 1 : 0;
     pressButton(view, culprit);
+    // The arrest itself closes the case; the ending comes 4.0 s later and writes nothing more.
+    EXPECT_EQ(snapshot(store()), expected) << "at the arrest";
+    EXPECT_EQ(actionNo, c.actionNoAfter);
     advance(3.9f);
     EXPECT_EQ(End_Msg, 0);
     advance(0.2f);
