@@ -164,6 +164,9 @@ void SessionRecorder::input(const engine::InputEvent& e) {
         case Kind::Key:
             write("key " + keyName(e.key));
             break;
+        case Kind::Wheel:
+            write("wheel" + at + " " + scriptNumber(e.notches));
+            break;
     }
 }
 

@@ -52,6 +52,17 @@ bool readCoordinate(const std::string& cmd, const std::string& word, float& out,
     return true;
 }
 
+bool readNotches(const std::string& cmd, const std::string& word, float& out, std::string& error) {
+    auto v = parseNumber(word);
+    if (!v || *v == 0 || std::fabs(*v) > 100) {
+        error = cmd + ": " + inQuotes(word) +
+                " is not a number of notches (up to 100 either way, not 0; positive is up)";
+        return false;
+    }
+    out = static_cast<float>(*v);
+    return true;
+}
+
 bool readTouchId(const std::string& cmd, const std::string& word, int& out, std::string& error) {
     auto v = parseInteger(word);
     if (!v || *v < 0) {
@@ -164,6 +175,11 @@ ParsedLine parseScriptLine(std::string_view line) {
             !readCoordinate(cmd, w[4], c.y2, e) || !readSeconds(cmd, w[5], c.seconds, e))
             return p;
         c.op = Op::Drag;
+    } else if (cmd == "wheel") {
+        if (!expect(3, "wheel X Y NOTCHES") || !readCoordinate(cmd, w[1], c.x, e) ||
+            !readCoordinate(cmd, w[2], c.y, e) || !readNotches(cmd, w[3], c.notches, e))
+            return p;
+        c.op = Op::Wheel;
     } else if (cmd == "key") {
         if (!expect(1, "key NAME")) return p;
         auto key = keyByName(w[1]);
@@ -191,8 +207,8 @@ ParsedLine parseScriptLine(std::string_view line) {
         c.op = cmd == "state" ? Op::State : cmd == "tree" ? Op::Tree : Op::Quit;
     } else {
         e = "unknown command " + inQuotes(cmd) +
-            " (commands: wait, tap, down, move, up, cancel, drag, key, background, shot, state, "
-            "tree, check, quit)";
+            " (commands: wait, tap, down, move, up, cancel, drag, wheel, key, background, shot, "
+            "state, tree, check, quit)";
         return p;
     }
     p.kind = ParsedLine::Kind::Command;
@@ -336,6 +352,9 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
         }
         case Op::Key:
             input.keyRelease(c.key);
+            return true;
+        case Op::Wheel:
+            input.wheel({c.x, c.y}, c.notches);
             return true;
         case Op::Background:
             // The game is away for the given time: no frames run while it is.

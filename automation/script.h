@@ -5,6 +5,7 @@
 //   down ID X Y | move ID X Y | up ID X Y     raw touches
 //   cancel ID              the touch is cancelled (the window lost it)
 //   drag X1 Y1 X2 Y2 S     down, a move every frame for S seconds, up at the end point
+//   wheel X Y N            the mouse wheel turned N notches (up is positive) at (X, Y)
 //   key back | key NAME    key release (back, escape and backspace are the back key)
 //   background S           enter the background, S seconds pass (no frames), return
 //   shot FILE.png          draw the current frame to a PNG
@@ -50,6 +51,7 @@ struct ScriptCommand {
         Cancel,
         Drag,
         Key,
+        Wheel,
         Background,
         Shot,
         State,
@@ -62,6 +64,7 @@ struct ScriptCommand {
     float x = 0, y = 0;    // tap, down, move, up; drag start
     float x2 = 0, y2 = 0;  // drag end
     double seconds = 0;    // wait, drag, background
+    float notches = 0;     // wheel: positive zooms in
     engine::KeyCode key = engine::KeyCode::None;
     std::string file;  // shot
     std::string json;  // check: the expected state

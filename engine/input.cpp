@@ -54,6 +54,12 @@ int InputDispatcher::addKeyListener(Node* owner, KeyListener listener) {
     return e.id;
 }
 
+int InputDispatcher::addWheelListener(Node* owner, WheelListener listener) {
+    Entry& e = addEntry(owner, Entry::Kind::Wheel);
+    e.wheel = std::move(listener);
+    return e.id;
+}
+
 void InputDispatcher::removeListener(int id) {
     for (auto& e : entries_)
         if (e->id == id) e->removed = true;
@@ -216,6 +222,17 @@ void InputDispatcher::keyRelease(KeyCode key) {
         DispatchGuard guard(dispatching_);
         for (Entry* e : listenersInOrder(Entry::Kind::Key))
             if (deliverable(*e) && e->key.onReleased) e->key.onReleased(key);
+    }
+    compact();
+}
+
+void InputDispatcher::wheel(Vec2 p, float notches) {
+    if (observer_) observer_(InputEvent{InputEvent::Kind::Wheel, 0, p, KeyCode::None, notches});
+    if (blocked_ || notches == 0) return;
+    {
+        DispatchGuard guard(dispatching_);
+        for (Entry* e : listenersInOrder(Entry::Kind::Wheel))
+            if (deliverable(*e) && e->wheel.onTurned) e->wheel.onTurned(p, notches);
     }
     compact();
 }

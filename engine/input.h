@@ -4,9 +4,9 @@
 // higher-z nodes first, overlays above everything). A listener whose began handler returns true
 // claims the touch and receives its moves and end; a swallowing listener that claims a touch
 // stops it there. All-at-once listeners then receive, as lists, the touches not swallowed.
-// Listeners of nodes that are not running or are paused receive nothing. Key releases go to
-// every key listener of a running, unpaused node. While input is blocked (a screen fade),
-// nothing is delivered.
+// Listeners of nodes that are not running or are paused receive nothing. Key releases and turns
+// of the mouse wheel go to every key or wheel listener of a running, unpaused node. While input is
+// blocked (a screen fade), nothing is delivered.
 #pragma once
 
 #include <functional>
@@ -57,13 +57,20 @@ struct KeyListener {
     std::function<void(KeyCode)> onReleased;
 };
 
+// The mouse wheel turned by `notches` (positive away from the user: up, to zoom in) with the
+// pointer at a design point.
+struct WheelListener {
+    std::function<void(Vec2 at, float notches)> onTurned;
+};
+
 // One touch or key as it was handed to the dispatcher (for a session recorder).
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Key };
+    enum class Kind { Down, Move, Up, Cancel, Key, Wheel };
     Kind kind = Kind::Key;
     int id = 0;  // touches
-    Vec2 point;  // down, move, up
+    Vec2 point;  // down, move, up, wheel
     KeyCode key = KeyCode::None;
+    float notches = 0;  // wheel
 };
 
 class InputDispatcher {
@@ -72,6 +79,7 @@ class InputDispatcher {
     int addTouchListener(Node* owner, TouchListener listener);
     int addMultiTouchListener(Node* owner, MultiTouchListener listener);
     int addKeyListener(Node* owner, KeyListener listener);
+    int addWheelListener(Node* owner, WheelListener listener);
     void removeListener(int id);
     void removeAll(Node* owner);
 
@@ -82,6 +90,7 @@ class InputDispatcher {
     void touchUp(int id, Vec2 p);
     void touchCancel(int id);
     void keyRelease(KeyCode key);
+    void wheel(Vec2 p, float notches);
 
     // Told of every touch and key handed to the dispatcher, before it is delivered (or dropped
     // while input is blocked), so that the same calls can be made again later.
@@ -99,10 +108,11 @@ class InputDispatcher {
     struct Entry {
         int id;
         Node* owner;
-        enum class Kind { OneByOne, AllAtOnce, Key } kind;
+        enum class Kind { OneByOne, AllAtOnce, Key, Wheel } kind;
         TouchListener touch;
         MultiTouchListener multi;
         KeyListener key;
+        WheelListener wheel;
         bool removed = false;
     };
     struct TouchState {

@@ -1,5 +1,7 @@
 #include "engine/sdl/events.h"
 
+#include <algorithm>
+
 #include "engine/render/renderer.h"
 
 namespace engine::sdl {
@@ -58,6 +60,7 @@ EventMapper::Result EventMapper::handle(const SDL_Event& e, int w, int h) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
+            case SDL_MOUSEWHEEL:
                 return Result::None;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
@@ -115,6 +118,20 @@ EventMapper::Result EventMapper::handle(const SDL_Event& e, int w, int h) {
             input_.touchUp(
                 0, toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h));
             return Result::None;
+
+        // The wheel, where the pointer is. A touchpad or a browser may send fractions of a notch,
+        // or many at once: one event turns at most three.
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return Result::None;
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            notches = std::clamp(notches, -3.0f, 3.0f);
+            if (notches == 0) return Result::None;
+            input_.wheel(toDesign(static_cast<float>(e.wheel.mouseX),
+                                  static_cast<float>(e.wheel.mouseY), w, h),
+                         notches);
+            return Result::None;
+        }
 
         // Fingers: positions are fractions of the window.
         case SDL_FINGERDOWN: {

@@ -119,6 +119,7 @@ bool PlayArea::init() {
     }
 
     setLevelContent();
+    addSceneNodes();
 
     pauseMenu = addHudButton("Panal_pause.png", &PlayArea::call_Pause_btn_Click, {838, 741}, sx, sy,
                              "pause", &pauseButton);
@@ -170,6 +171,9 @@ bool PlayArea::init() {
         [this](engine::Touch& t) { onTouchMoved(t); },
         [this](engine::Touch& t) { onTouchEnded(t); });
     conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
+    engine::WheelListener wheel;
+    wheel.onTurned = [this](Vec2 at, float notches) { wheelScene(at, notches); };
+    engine().input().addWheelListener(this, std::move(wheel));
     return true;
 }
 

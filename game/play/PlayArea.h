@@ -24,6 +24,10 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/play/SceneGestures.h"
+#include "game/play/SceneNodes.h"
+#include "game/play/SceneView.h"
+#include "game/tables/DesignSize.h"
 
 class PlayArea : public engine::Layer {
   public:
@@ -139,6 +143,13 @@ class PlayArea : public engine::Layer {
     // Stars earned for the time left: 3 with more than 1:40, 2 with 1:01 to 1:40, else 1.
     static int starsFor(int32_t minutes, int32_t seconds);
 
+    // --- zoom in the scene (the head-up display stays as it is) ---
+    const play::SceneView& view() const { return sceneView; }
+    // Zooms about a screen point to `zoom` (held within 1 x .. the largest zoom).
+    void zoomScene(engine::Vec2 at, float zoom);
+    // Notches of the mouse wheel at a screen point: each one up zooms in by a tenth.
+    void wheelScene(engine::Vec2 at, float notches);
+
   private:
     // Build steps.
     void setLevelContent();
@@ -170,4 +181,31 @@ class PlayArea : public engine::Layer {
                                  engine::Vec2 at, const std::string& name,
                                  engine::MenuButton** button);
     void pressFeedback(engine::Node* button);
+
+    // Zoom.
+    void addSceneNodes();
+    // Whether a touch beginning here lies on something the player means (the More button, the
+    // top bar or the tray, the magnifier, an object still in the scene): such a touch never
+    // pans, pinches or counts as a tap of a double tap.
+    bool touchesSomething(engine::Vec2 p) const;
+    // The part of the screen between the top bar and the tray.
+    engine::Rect openArea() const;
+    // Zoomed, a touch on the top bar or the tray belongs to them, not to the scene beneath.
+    bool underTheBars(engine::Vec2 p) const;
+    // A found object leaves the scene and flies over the head-up display.
+    void leaveScene(engine::Node* object);
+    void sceneTouchBegan(engine::Touch& touch, bool taken);
+    void sceneTouchMoved(engine::Touch& touch);
+    void sceneTouchEnded(engine::Touch& touch);
+    // Places the scene's nodes, and the lens under the glass, for the view as it is now.
+    void sceneMoved();
+    // The lens shows what lies under a screen point at the scene's zoom.
+    void placeLens(engine::Vec2 screenPoint);
+    // Pans the scene, when the object lies outside the open part of the screen, so that it
+    // lies in the middle of it.
+    void bringIntoView(int object);
+
+    play::SceneView sceneView{kDesignSize};
+    play::SceneNodes sceneNodes;
+    play::SceneGestures sceneGestures;
 };

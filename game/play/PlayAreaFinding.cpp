@@ -29,9 +29,14 @@ bool PlayArea::hits(const Node* node, Vec2 p) const {
 }
 
 void PlayArea::onTouchBegan(engine::Touch& touch) {
+    const bool onSomething = touchesSomething(touch.location);
+    const int foundBefore = foundCount;
+    const bool draggingBefore = isDragging;
     if (hits(moreButton, touch.location)) conventions::moreAction(engine());
 
-    switch (isLevelNo) {
+    // Zoomed, the scene beneath the top bar and the tray is out of sight and out of reach.
+    const int level = underTheBars(touch.location) ? 0 : isLevelNo;
+    switch (level) {
         case 1:
             level1Touch(touch);
             break;
@@ -45,6 +50,9 @@ void PlayArea::onTouchBegan(engine::Touch& touch) {
 
     if (foundCount == 10 && !isScheduled("is_LevelComplite"))
         scheduleOnce([this](float dt) { is_LevelComplite(dt); }, 1.0f, "is_LevelComplite");
+
+    sceneTouchBegan(touch,
+                    onSomething || foundCount != foundBefore || (isDragging && !draggingBefore));
 }
 
 void PlayArea::level1Touch(engine::Touch& touch) {
@@ -73,6 +81,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
     } else if (first == 4) {
         conventions::playEffect(engine(), "Correct_Object.mp3");
         objects[4]->setOpacity(kFound);
+        leaveScene(objects[4]);
         objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
                                             engine::moveTo(0.1f, objectIcons[4]->position())));
         Show_isScore(touch);
@@ -110,6 +119,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
         conventions::playEffect(engine(), "Correct_Object.mp3");
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
+        leaveScene(objects[i]);
         objects[i]->setPosition(kFoundObjectAway);
         lensCopies[i]->setPosition(kFoundCopyAway);
         crossOff(i, 0.5f);
@@ -148,6 +158,8 @@ void PlayArea::level3Touch(engine::Touch& touch) {
 }
 
 void PlayArea::flyAway(int i) {
+    // A found object leaves the scene: it flies to its icon over the head-up display.
+    leaveScene(objects[i]);
     objects[i]->runAction(engine::spawn(engine::scaleTo(2.0f, 0.0f),
                                         engine::moveTo(1.0f, objectIcons[i]->position())));
     crossOff(i, 0.5f);
@@ -178,6 +190,7 @@ void PlayArea::Show_isScore(engine::Touch& touch) {
 }
 
 void PlayArea::onTouchMoved(engine::Touch& touch) {
+    sceneTouchMoved(touch);
     if (!isDragging || !lensClip || !magnifier || !lensStencil) return;
     const Vec2 p = touch.location;
     lensPoint = lensClip->convertToNodeSpace(p);
@@ -185,7 +198,8 @@ void PlayArea::onTouchMoved(engine::Touch& touch) {
     lensStencil->setPosition(lensPoint);
 }
 
-void PlayArea::onTouchEnded(engine::Touch&) {
+void PlayArea::onTouchEnded(engine::Touch& touch) {
+    sceneTouchEnded(touch);
     if (isDragging) isDragging = false;
 }
 

@@ -38,8 +38,13 @@ void PlayArea::Show_is_Hint() {
     for (int i = 0; i < 10; ++i) {
         if (foundFlags[i] != 0) continue;
         if (objects[i]) {
+            bringIntoView(i);
             Node* effect = addChild(ParticleSystem::create(engine(), "Hint.plist"), 5);
-            effect->setPosition(objects[i]->position());
+            // The mark lies in the scene on the object and moves with it.
+            if (const auto at = sceneNodes.sceneAt(objects[i]))
+                sceneNodes.add(effect, *at, effect->scaleX(), effect->scaleY(), sceneView);
+            else
+                effect->setPosition(objects[i]->position());
         }
         break;
     }

@@ -28,6 +28,9 @@ class WindowEvents : public ::testing::Test {
         l.onCancelled = [this](engine::Touch& t) { record("cancelled", t); };
         eng_.input().addTouchListener(layer_, l);
         eng_.input().addKeyListener(layer_, {[this](engine::KeyCode k) { keys_.push_back(k); }});
+        eng_.input().addWheelListener(layer_, {[this](engine::Vec2 at, float n) {
+                                          wheels_.push_back({"wheel", 0, at.x, n});
+                                      }});
         eng_.screens().runFirst(std::move(screen));
         eng_.step(1.0f / 60);
     }
@@ -81,6 +84,7 @@ class WindowEvents : public ::testing::Test {
     EventMapper mapper_{eng_.input(), {1024, 768}};
     std::vector<Seen> seen_;
     std::vector<engine::KeyCode> keys_;
+    std::vector<Seen> wheels_;  // x: the pointer's design x; y: the notches
 };
 
 TEST_F(WindowEvents, TheMouseIsTouchZeroInDesignPoints) {
@@ -174,6 +178,40 @@ TEST_F(WindowEvents, AltEnterTogglesFullscreenAndReleasesNoEnter) {
     EXPECT_TRUE(keys_.empty());
     send(key(SDL_KEYUP, SDLK_RETURN));  // a later plain Enter is the game's again
     EXPECT_EQ(keys_, std::vector<engine::KeyCode>{engine::KeyCode::Enter});
+}
+
+// The wheel turns where the pointer is, up as positive; a flipped wheel (natural scrolling) turns
+// the other way, a burst of notches counts as three at most, and the touch mouse turns nothing.
+TEST_F(WindowEvents, TheWheelTurnsNotchesAtThePointer) {
+    auto wheel = [](float y, int x, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = y;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = 192;
+        e.wheel.direction = direction;
+        e.wheel.which = which;
+        return e;
+    };
+    send(wheel(1, 256));
+    send(wheel(-0.5f, 128));
+    send(wheel(2, 0, SDL_MOUSEWHEEL_FLIPPED));
+    send(wheel(40, 512));
+    send(wheel(0, 10));
+    send(wheel(1, 10, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID));
+    ASSERT_EQ(wheels_.size(), 4u);
+    EXPECT_FLOAT_EQ(wheels_[0].x, 512);
+    EXPECT_FLOAT_EQ(wheels_[0].y, 1);
+    EXPECT_FLOAT_EQ(wheels_[1].x, 256);
+    EXPECT_FLOAT_EQ(wheels_[1].y, -0.5f);
+    EXPECT_FLOAT_EQ(wheels_[2].y, -2);
+    EXPECT_FLOAT_EQ(wheels_[3].x, 1024);
+    EXPECT_FLOAT_EQ(wheels_[3].y, 3);
+
+    mapper_.setSuspended(true);
+    send(wheel(1, 256));
+    EXPECT_EQ(wheels_.size(), 4u) << "the wheel reaches nothing in the background";
 }
 
 TEST_F(WindowEvents, NothingReachesTheGameInTheBackground) {

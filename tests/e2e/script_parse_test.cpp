@@ -37,6 +37,7 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         {"up 0 12 22", Op::Up, 0, 12, 22, 0, 0, 0, KeyCode::None, ""},
         {"cancel 3", Op::Cancel, 3, 0, 0, 0, 0, 0, KeyCode::None, ""},
         {"drag 1 2 3 4 0.25", Op::Drag, 0, 1, 2, 3, 4, 0.25, KeyCode::None, ""},
+        {"wheel 100 200 3", Op::Wheel, 0, 100, 200, 0, 0, 0, KeyCode::None, ""},
         {"key back", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
         {"key escape", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
         {"key backspace", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
@@ -65,6 +66,7 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         EXPECT_EQ(cmd.key, c.key) << c.line;
         EXPECT_EQ(cmd.file, c.file) << c.line;
     }
+    EXPECT_FLOAT_EQ(parseScriptLine("wheel 100 200 -1.5").command.notches, -1.5f);
 }
 
 TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
@@ -93,6 +95,10 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         {"up 99999999999 2 3", "is not a touch id"},
         {"drag 1 2 3 4", "drag: expected 'drag X1 Y1 X2 Y2 S' (5 arguments), got 4"},
         {"drag 1 2 3 4 -0.5", "out of range"},
+        {"wheel 1 2", "wheel: expected 'wheel X Y NOTCHES' (3 arguments), got 2"},
+        {"wheel 1 2 0", "wheel: '0' is not a number of notches"},
+        {"wheel 1 2 500", "'500' is not a number of notches"},
+        {"wheel 1 2 up", "'up' is not a number of notches"},
         {"key", "key: expected 'key NAME'"},
         {"key f1", "key: unknown key 'f1'"},
         {"key BACK", "unknown key 'BACK'"},

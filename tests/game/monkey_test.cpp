@@ -25,6 +25,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
 #include "game/play/LevelContent.h"
+#include "game/play/PlayArea.h"
 #include "support/GameTest.h"
 
 #if defined(__has_feature)
@@ -236,7 +237,11 @@ class Monkey : public GameTest {
             }
             dragBetween(from, to, 1 + roll(40));
         } else if (r < 67) {
-            pinch(anywhere(), 20.0f + roll(200), 20.0f + roll(300), 2 + roll(30));
+            float from = 20.0f + roll(200), to = 20.0f + roll(300);
+            // A player who has zoomed into a level zooms out again before zooming further.
+            if (auto* level = topLayer<PlayArea>(); level && level->view().isZoomed() && from < to)
+                std::swap(from, to);
+            pinch(anywhere(), from, to, 2 + roll(30));
         } else if (r < 68) {
             back();
             tick(1);

@@ -1,0 +1,115 @@
+#include "game/play/SceneGestures.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace play {
+
+namespace {
+
+bool same(const SceneView& a, float zoom, engine::Vec2 offset) {
+    return a.zoom() == zoom && a.offset() == offset;
+}
+
+}  // namespace
+
+bool SceneGestures::began(SceneView& view, int id, engine::Vec2 p, double time, bool taken) {
+    if (taken) {
+        // A touch the game used breaks a double tap in the making.
+        lastTap_.reset();
+        return false;
+    }
+    fingers_[id] = Finger{p, p, time, true};
+    if (fingers_.size() == 1) {
+        secondTap_ = lastTap_ && time - lastTap_->endedAt <= kDoubleTapTime &&
+                     p.distance(lastTap_->at) <= kDoubleTapReach;
+        return false;
+    }
+    // A second finger: no tap any more, and the first two fingers pinch.
+    secondTap_ = false;
+    lastTap_.reset();
+    for (auto& [fid, f] : fingers_)
+        f.tap = false;
+    if (!pinch_) startPinch(view, fingers_.begin()->first, id);
+    return false;
+}
+
+void SceneGestures::startPinch(const SceneView& view, int a, int b) {
+    const engine::Vec2 pa = fingers_[a].last, pb = fingers_[b].last;
+    const engine::Vec2 mid = (pa + pb) * 0.5f;
+    pinch_ = Pinch{a, b, view.zoom(), std::max(pa.distance(pb), 1.0f), view.toScene(mid)};
+}
+
+bool SceneGestures::moved(SceneView& view, int id, engine::Vec2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return false;
+    Finger& f = it->second;
+    const engine::Vec2 delta = p - f.last;
+    f.last = p;
+    if (p.distance(f.start) > kTapSlop) f.tap = false;
+
+    const float zoom = view.zoom();
+    const engine::Vec2 offset = view.offset();
+    if (pinch_) {
+        if (id != pinch_->a && id != pinch_->b) return false;
+        const engine::Vec2 pa = fingers_[pinch_->a].last, pb = fingers_[pinch_->b].last;
+        const float distance = std::max(pa.distance(pb), 1.0f);
+        view.place(pinch_->zoom * distance / pinch_->distance, pinch_->scenePoint,
+                   (pa + pb) * 0.5f);
+    } else if (fingers_.size() == 1) {
+        view.panBy(delta);
+    }
+    return !same(view, zoom, offset);
+}
+
+bool SceneGestures::ended(SceneView& view, int id, engine::Vec2 p, double time) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return false;
+    const Finger f = it->second;
+    fingers_.erase(it);
+    if (pinch_ && (id == pinch_->a || id == pinch_->b)) {
+        pinch_.reset();
+        // Two fingers still down go on pinching from where they are now.
+        if (fingers_.size() >= 2)
+            startPinch(view, fingers_.begin()->first, std::next(fingers_.begin())->first);
+        return false;
+    }
+    const bool tap =
+        f.tap && fingers_.empty() && time - f.downAt <= kTapTime && p.distance(f.start) <= kTapSlop;
+    if (!tap) {
+        lastTap_.reset();
+        secondTap_ = false;
+        return false;
+    }
+    if (!secondTap_) {
+        lastTap_ = Tap{p, time};
+        return false;
+    }
+    // The second tap of a double tap: to a closer look about it, or back to the whole scene.
+    secondTap_ = false;
+    lastTap_.reset();
+    const float zoom = view.zoom();
+    const engine::Vec2 offset = view.offset();
+    if (view.isZoomed())
+        view.reset();
+    else
+        view.zoomAbout(p, SceneView::kDoubleTapZoom);
+    return !same(view, zoom, offset);
+}
+
+void SceneGestures::cancelled(int id) {
+    fingers_.erase(id);
+    if (pinch_ && (id == pinch_->a || id == pinch_->b)) pinch_.reset();
+    lastTap_.reset();
+    secondTap_ = false;
+}
+
+void SceneGestures::keepOnly(const std::function<bool(int)>& isDown) {
+    std::vector<int> gone;
+    for (const auto& [id, f] : fingers_)
+        if (!isDown(id)) gone.push_back(id);
+    for (int id : gone)
+        cancelled(id);
+}
+
+}  // namespace play

@@ -1,0 +1,60 @@
+// What the fingers do to the level's view: one finger pans the zoomed scene, two fingers pinch it
+// about their midpoint (and pan it as the midpoint moves), and a second quick tap near the first
+// toggles between the whole scene and a closer look. A touch the game has used (a find, the
+// magnifier) takes no part: it never pans, pinches or counts as a tap.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "engine/geometry.h"
+#include "game/play/SceneView.h"
+
+namespace play {
+
+class SceneGestures {
+  public:
+    // A tap moves less than this from where it began and lasts at most kTapTime seconds; a
+    // double tap's second tap begins within kDoubleTapTime of the first one's end and within
+    // kDoubleTapReach of it.
+    static constexpr float kTapSlop = 24;
+    static constexpr double kTapTime = 0.35;
+    static constexpr double kDoubleTapTime = 0.35;
+    static constexpr float kDoubleTapReach = 80;
+
+    // Each returns true when the view changed.
+    bool began(SceneView& view, int id, engine::Vec2 p, double time, bool taken);
+    bool moved(SceneView& view, int id, engine::Vec2 p);
+    bool ended(SceneView& view, int id, engine::Vec2 p, double time);
+    void cancelled(int id);
+    // Forgets touches that ended where the level could not hear it (while it was paused or
+    // covered by the puzzle).
+    void keepOnly(const std::function<bool(int)>& isDown);
+
+    bool isPinching() const { return pinch_.has_value(); }
+
+  private:
+    struct Finger {
+        engine::Vec2 start, last;
+        double downAt = 0;
+        bool tap = true;  // could still be a tap
+    };
+    struct Pinch {
+        int a, b;
+        float zoom, distance;
+        engine::Vec2 scenePoint;  // under the midpoint when the pinch began
+    };
+    struct Tap {
+        engine::Vec2 at;
+        double endedAt;
+    };
+    void startPinch(const SceneView& view, int a, int b);
+
+    std::map<int, Finger> fingers_;  // touches the game did not use
+    std::optional<Pinch> pinch_;
+    std::optional<Tap> lastTap_;
+    bool secondTap_ = false;  // the finger down began near and soon after the last tap
+};
+
+}  // namespace play

@@ -1,0 +1,390 @@
+// Zoom in the level's scene: the pinch, the pan, the double tap and the wheel; a find at any zoom
+// is where the object is drawn; the head-up display stays fixed; the hint brings its object into
+// view; the scene covers the screen at every zoom and pan; the magnifier's lens under zoom.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/play/SceneGestures.h"
+#include "game/play/SceneView.h"
+#include "play_fixture.h"
+
+namespace {
+
+using engine::Rect;
+using engine::Vec2;
+using play::SceneView;
+
+constexpr float kNear = 0.01f;
+
+void expectNear(Vec2 a, Vec2 b, const std::string& what, float tolerance = kNear) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+}
+
+// The view alone: what it keeps under a point, and the covering rule.
+TEST(SceneViewMath, ZoomAboutAPointKeepsItAndTheSceneCoversTheScreen) {
+    SceneView view({1024, 768});
+    EXPECT_EQ(view.toScreen({300, 200}), Vec2(300, 200));
+
+    view.zoomAbout({600, 400}, 2);
+    EXPECT_FLOAT_EQ(view.zoom(), 2);
+    expectNear(view.toScreen({600, 400}), {600, 400}, "the point under the zoom");
+
+    // Near a corner the scene stops at its edge instead of showing what lies beyond it.
+    view.place(3, {0, 0}, {10, 10});
+    EXPECT_EQ(view.offset(), Vec2(0, 0));
+    view.panBy({500, -5000});
+    EXPECT_EQ(view.offset(), Vec2(0, 768 - 768 * 3.0f));
+
+    view.zoomAbout({512, 384}, 10);
+    EXPECT_FLOAT_EQ(view.zoom(), SceneView::kMaxZoom);
+    EXPECT_GE(SceneView::kMaxZoom, 2.5f);
+    view.zoomAbout({512, 384}, 0.2f);
+    EXPECT_FLOAT_EQ(view.zoom(), 1);
+    EXPECT_EQ(view.offset(), Vec2(0, 0)) << "at 1 x the scene lies exactly on the screen";
+}
+
+class ZoomTest : public PlayTest {
+  protected:
+    const SceneView& view() { return play()->view(); }
+
+    // Two fingers from `spread` apart to `to` apart about `mid`, in four moves.
+    void pinch(Vec2 mid, float spread, float to, Vec2 midEnd = {-1, -1}) {
+        if (midEnd.x < 0) midEnd = mid;
+        down(1, mid.x - spread / 2, mid.y);
+        down(2, mid.x + spread / 2, mid.y);
+        frame();
+        for (int k = 1; k <= 4; ++k) {
+            const float d = spread + (to - spread) * k / 4;
+            const Vec2 m = mid + (midEnd - mid) * (k / 4.0f);
+            move(1, m.x - d / 2, m.y);
+            move(2, m.x + d / 2, m.y);
+            frame();
+        }
+        up(1, midEnd.x - to / 2, midEnd.y);
+        up(2, midEnd.x + to / 2, midEnd.y);
+        frame();
+    }
+    void dragFinger(Vec2 from, Vec2 to) {
+        down(0, from.x, from.y);
+        frame();
+        for (int k = 1; k <= 4; ++k) {
+            const Vec2 p = from + (to - from) * (k / 4.0f);
+            move(0, p.x, p.y);
+            frame();
+        }
+        up(0, to.x, to.y);
+        frame();
+    }
+    // A point of the screen's open part on no object, button or magnifier.
+    Vec2 backgroundPoint() {
+        PlayArea* pa = play();
+        std::vector<engine::Node*> blockers;
+        collectButtons(top(), blockers);
+        blockers.push_back(pa->moreButton);
+        if (pa->magnifier) blockers.push_back(pa->magnifier);
+        for (auto* o : pa->objects)
+            if (o) blockers.push_back(o);
+        for (float y = 200; y < 600; y += 13)
+            for (float x = 150; x < 900; x += 17) {
+                bool free = true;
+                for (auto* b : blockers)
+                    if (b->worldBoundingBox().containsPoint({x, y})) free = false;
+                if (free) return {x, y};
+            }
+        ADD_FAILURE() << "no free background point";
+        return {512, 384};
+    }
+    // The scene still covers the whole screen.
+    void expectCovered(const std::string& when) {
+        const Rect box = play()->background->worldBoundingBox();
+        EXPECT_LE(box.minX(), 0.01f) << when;
+        EXPECT_LE(box.minY(), 0.01f) << when;
+        EXPECT_GE(box.maxX(), 1024 - 0.01f) << when;
+        EXPECT_GE(box.maxY(), 768 - 0.01f) << when;
+    }
+};
+
+TEST_F(ZoomTest, EveryLevelStartsAtOneTimes) {
+    for (int level = 1; level <= 3; ++level) {
+        PlayArea* pa = open(2, level);
+        EXPECT_FLOAT_EQ(pa->view().zoom(), 1) << "level " << level;
+        pa->zoomScene({512, 384}, 2.5f);
+        EXPECT_FLOAT_EQ(pa->view().zoom(), 2.5f);
+    }
+    // The replay builds a new level at 1 x.
+    open(1, 3)->zoomScene({512, 384}, 2);
+    play()->Pause_Restert_Click();
+    settle();
+    EXPECT_FLOAT_EQ(play()->view().zoom(), 1);
+}
+
+TEST_F(ZoomTest, APinchZoomsAboutTheFingersMidpointUpToTheLargestZoom) {
+    PlayArea* pa = open(1, 3);
+    const Vec2 mid = backgroundPoint();
+    const Vec2 underFingers = view().toScene(mid);
+    const float sx = pa->background->scaleX();
+    pinch(mid, 100, 200);
+    EXPECT_NEAR(view().zoom(), 2, kNear);
+    expectNear(view().toScreen(underFingers), mid, "the point between the fingers", 0.5f);
+    EXPECT_NEAR(pa->background->scaleX(), sx * 2, kNear);
+
+    // Pinching in goes back to the whole scene and no further.
+    pinch(mid, 300, 30);
+    EXPECT_FLOAT_EQ(view().zoom(), 1);
+    EXPECT_EQ(view().offset(), Vec2(0, 0));
+
+    // Far apart: the largest zoom, at least 2.5 x.
+    pinch(mid, 60, 600);
+    EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom);
+    expectCovered("at the largest zoom");
+}
+
+TEST_F(ZoomTest, TwoFingersMovingTogetherPanTheScene) {
+    open(1, 3);
+    const Vec2 mid = backgroundPoint();
+    pinch(mid, 100, 200);
+    const Vec2 held = view().toScene(mid);
+    pinch(mid, 200, 200, mid + Vec2(-40, 30));
+    expectNear(view().toScreen(held), mid + Vec2(-40, 30), "the scene follows the fingers", 0.5f);
+}
+
+TEST_F(ZoomTest, OneFingerOnTheBackgroundPansTheZoomedSceneOnly) {
+    PlayArea* pa = open(1, 3);
+    const Vec2 from = backgroundPoint();
+    const Vec2 bg = pa->background->position();
+    dragFinger(from, from + Vec2(60, -40));
+    EXPECT_EQ(pa->background->position(), bg) << "at 1 x there is nothing to pan";
+    EXPECT_EQ(view().offset(), Vec2(0, 0));
+
+    pa->zoomScene({512, 384}, 2);
+    const Vec2 offset = view().offset();
+    const Vec2 start = backgroundPoint();
+    dragFinger(start, start + Vec2(60, -40));
+    expectNear(view().offset(), offset + Vec2(60, -40), "the scene moved with the finger");
+    expectCovered("after the pan");
+
+    // Dragged far past the edge, it stops there.
+    dragFinger(start, start + Vec2(900, 900));
+    EXPECT_NEAR(view().offset().x, 0, kNear);
+    EXPECT_NEAR(view().offset().y, 0, kNear);
+    expectCovered("dragged past the corner");
+}
+
+TEST_F(ZoomTest, ADoubleTapTogglesBetweenOneAndTwoTimes) {
+    struct Case {
+        const char* name;
+        float secondAfter;  // seconds between the taps
+        Vec2 secondOffset;  // from the first tap
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"quick and close", 0.15f, {4, -3}, true},
+        {"too slow", 0.6f, {0, 0}, false},
+        {"too far apart", 0.15f, {150, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1, 3);
+        const Vec2 p = backgroundPoint();
+        const Vec2 underTap = view().toScene(p);
+        tap(p.x, p.y);
+        advance(c.secondAfter);
+        tap(p.x + c.secondOffset.x, p.y + c.secondOffset.y);
+        if (!c.toggles) {
+            EXPECT_FLOAT_EQ(view().zoom(), 1);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(view().zoom(), SceneView::kDoubleTapZoom);
+        const Vec2 q = p + c.secondOffset;
+        expectNear(view().toScreen(view().toScene(q)), q, "about the tap");
+        EXPECT_LT(view().toScreen(underTap).distance(p), 12) << "what was tapped stays near";
+        // Again: back to the whole scene.
+        advance(0.5f);
+        tap(q.x, q.y);
+        advance(0.15f);
+        tap(q.x, q.y);
+        EXPECT_FLOAT_EQ(view().zoom(), 1);
+        EXPECT_EQ(view().offset(), Vec2(0, 0));
+    }
+}
+
+TEST_F(ZoomTest, TwoQuickTapsThatFindAreFindsAndNoDoubleTap) {
+    PlayArea* pa = open(1, 3);
+    tapObject(0);
+    advance(0.1f);
+    tapObject(1);
+    EXPECT_EQ(pa->foundCount, 2);
+    EXPECT_FLOAT_EQ(view().zoom(), 1);
+}
+
+// A find at any zoom is where the object is drawn; where the object lay at 1 x now shows the
+// background and finds nothing. In level 2, whose objects are unseen, too.
+TEST_F(ZoomTest, ATouchFindsTheObjectWhereItIsDrawnAtZoom) {
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        PlayArea* pa = open(3, level);
+        const Rect before = pa->objects[0]->worldBoundingBox();
+        const Vec2 at1x(before.midX(), before.midY());
+        // Zoomed about a point beside the object, away from the middle, so that the object
+        // moves towards the middle of the screen.
+        const Vec2 toMiddle = Vec2(512, 400) - at1x;
+        pa->zoomScene(at1x - toMiddle * (80 / toMiddle.length()), 2.5f);
+        const Rect drawn = pa->objects[0]->worldBoundingBox();
+        EXPECT_NEAR(drawn.size.width, before.size.width * 2.5f, 0.05f);
+        ASSERT_FALSE(drawn.containsPoint(at1x)) << "the object did not move";
+        tap(at1x.x, at1x.y);
+        EXPECT_EQ(pa->foundFlags[0], 0) << "found where it is no longer drawn";
+        advance(0.5f);
+        auto p = freePointOn(0);
+        ASSERT_TRUE(p.has_value());
+        tap(p->x, p->y);
+        EXPECT_EQ(pa->foundFlags[0], 1);
+        EXPECT_EQ(pa->score, 10);
+    }
+}
+
+TEST_F(ZoomTest, ADragThatBeginsOnAnObjectFindsItAndDoesNotPan) {
+    PlayArea* pa = open(2, 3);
+    const Rect box = pa->objects[0]->worldBoundingBox();
+    pa->zoomScene({box.midX(), box.midY()}, 2);
+    const Vec2 offset = view().offset();
+    auto p = freePointOn(0);
+    ASSERT_TRUE(p.has_value());
+    dragFinger(*p, *p + Vec2(80, 0));
+    EXPECT_EQ(pa->foundFlags[0], 1);
+    EXPECT_EQ(view().offset(), offset);
+}
+
+// The tray, clock, score, buttons, hint and panels stay where they are, at their own size.
+TEST_F(ZoomTest, TheHeadUpDisplayStaysFixedAndUnscaled) {
+    PlayArea* pa = open(1, 3);
+    std::vector<engine::Node*> hud = {
+        pa->casePanel,  pa->moreButton, pa->timePanel,      pa->scorePanel, pa->timeLabel,
+        pa->scoreLabel, pa->hintLabel,  pa->hintBackground, pa->pauseMenu,  pa->soundMenu,
+        pa->homeMenu,   pa->mapMenu,    pa->hintMenu};
+    for (auto* icon : pa->objectIcons)
+        hud.push_back(icon);
+    std::vector<Rect> boxes;
+    for (auto* n : hud)
+        boxes.push_back(n->worldBoundingBox());
+    pa->zoomScene({700, 300}, 3);
+    dragFinger(backgroundPoint(), backgroundPoint() + Vec2(-50, 20));
+    for (size_t k = 0; k < hud.size(); ++k)
+        EXPECT_EQ(hud[k]->worldBoundingBox(), boxes[k]) << hud[k]->name();
+
+    // The pause panel too, opened while zoomed.
+    tapOn(pa->pauseButton);
+    advance(0.5f);
+    EXPECT_EQ(pa->panelBackground->worldBoundingBox().midX(), 512);
+    EXPECT_EQ(pa->panelBackground->scaleX(), pa->scaleFactorX);
+}
+
+TEST_F(ZoomTest, TheHintBringsItsObjectIntoView) {
+    PlayArea* pa = open(1, 3);
+    // Zoomed into the corner away from object 0.
+    const Rect box = pa->objects[0]->worldBoundingBox();
+    const Vec2 far(box.midX() < 512 ? 1000 : 24, box.midY() < 384 ? 700 : 100);
+    pa->zoomScene(far, 3);
+    const Rect away = pa->objects[0]->worldBoundingBox();
+    ASSERT_FALSE(Rect(0, 0, 1024, 768).intersectsRect(away)) << "object 0 is still on screen";
+
+    advance(20.1f);
+    pa->Show_is_Hint();
+    const Rect shown = pa->objects[0]->worldBoundingBox();
+    EXPECT_FLOAT_EQ(view().zoom(), 3) << "the hint keeps the zoom";
+    EXPECT_GE(shown.minX(), 0);
+    EXPECT_LE(shown.maxX(), 1024);
+    EXPECT_GE(shown.minY(), 82) << "under the tray";
+    EXPECT_LE(shown.maxY(), 711) << "under the top bar";
+    expectCovered("after the hint");
+
+    // The mark lies on the object and moves with the scene.
+    engine::Node* mark = nullptr;
+    for (auto* c : pa->children())
+        if (c->type() == engine::NodeType::ParticleSystem && c->localZOrder() == 5) mark = c;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->position(), pa->objects[0]->position());
+    dragFinger(backgroundPoint(), backgroundPoint() + Vec2(30, 30));
+    EXPECT_EQ(mark->position(), pa->objects[0]->position());
+}
+
+TEST_F(ZoomTest, TheHintLeavesAnObjectInViewWhereItIs) {
+    PlayArea* pa = open(2, 3);
+    const Rect box = pa->objects[0]->worldBoundingBox();
+    pa->zoomScene({box.midX(), box.midY()}, 2);
+    const Vec2 offset = view().offset();
+    advance(20.1f);
+    pa->Show_is_Hint();
+    EXPECT_EQ(view().offset(), offset);
+}
+
+// Whatever the fingers and the wheel do, no edge of the scene ever shows.
+TEST_F(ZoomTest, TheSceneCoversTheScreenAtEveryZoomAndPan) {
+    PlayArea* pa = open(4, 3);
+    const Vec2 corners[] = {{5, 5}, {1019, 5}, {5, 763}, {1019, 763}, {512, 384}};
+    for (const Vec2 c : corners) {
+        pinch(c, 80, 260);
+        expectCovered("pinched at a corner");
+        pa->wheelScene(c, 7);
+        expectCovered("wheel at a corner");
+        dragFinger(backgroundPoint(), backgroundPoint() + Vec2(-700, 500));
+        expectCovered("dragged");
+        pa->wheelScene(c, -3);
+        expectCovered("wheel out");
+    }
+}
+
+TEST_F(ZoomTest, TheWheelZoomsAboutThePointerAndNotWhilePaused) {
+    PlayArea* pa = open(1, 3);
+    const Vec2 p(600, 420);
+    const Vec2 under = view().toScene(p);
+    eng().input().wheel(p, 5);
+    EXPECT_NEAR(view().zoom(), std::pow(1.1f, 5.0f), 0.001f);
+    expectNear(view().toScreen(under), p, "under the pointer");
+    eng().input().wheel(p, -100);
+    EXPECT_FLOAT_EQ(view().zoom(), 1);
+
+    tapOn(pa->pauseButton);
+    frame();
+    eng().input().wheel(p, 5);
+    EXPECT_FLOAT_EQ(view().zoom(), 1) << "the paused level turned";
+}
+
+// In level 2 a drag that begins on the glass drags it at any zoom, and the lens shows the scene
+// that lies under it, at the scene's zoom, with the lens itself keeping its size.
+TEST_F(ZoomTest, TheMagnifierDragsAndShowsWhatLiesUnderItAtZoom) {
+    PlayArea* pa = open(5, 2);
+    pa->zoomScene({400, 300}, 2.5f);
+    const Vec2 offset = view().offset();
+    const Rect glass = pa->magnifier->worldBoundingBox();
+    const Vec2 grab(glass.midX(), glass.midY());
+    const Vec2 to = grab + Vec2(-120, -60);
+    dragFinger(grab, to);
+    EXPECT_EQ(view().offset(), offset) << "the glass drag panned the scene";
+    EXPECT_EQ(pa->magnifier->position(), Vec2(to.x, to.y + 70 * pa->scaleFactorY));
+    EXPECT_EQ(pa->magnifier->scaleX(), 1) << "the glass keeps its size";
+
+    // The lens is centred on the finger at its own size.
+    const auto stencilToWorld = pa->lensClip->stencilToWorldTransform();
+    expectNear(stencilToWorld.apply({0, 0}), to, "the lens centre", 0.05f);
+    expectNear(stencilToWorld.apply({90, 0}) - stencilToWorld.apply({0, 0}), {90, 0},
+               "the lens radius", 0.05f);
+    // What the lens shows lies over the scene exactly: the lens picture and the scene picture
+    // have one transform on the screen.
+    const auto lens = pa->lensBackground->nodeToWorldTransform();
+    const auto scene = pa->background->nodeToWorldTransform();
+    expectNear(lens.apply({0, 0}), scene.apply({0, 0}), "the pictures' corners", 0.05f);
+    expectNear(lens.apply({100, 100}), scene.apply({100, 100}), "the pictures' scale", 0.05f);
+
+    // Panning with the glass at rest keeps the lens under the glass.
+    dragFinger(backgroundPoint(), backgroundPoint() + Vec2(50, 0));
+    EXPECT_NE(view().offset(), offset);
+    expectNear(pa->lensClip->stencilToWorldTransform().apply({0, 0}), to, "still under the glass",
+               0.05f);
+}
+
+}  // namespace
