@@ -35,6 +35,9 @@ class PlayArea : public engine::Layer {
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "PlayArea"; }
+    // Coming back from the puzzle pushed over the level, the sound switch shows the sound as the
+    // puzzle left it.
+    void onEnter() override;
 
     // Opacities that carry an object's state in levels 1 and 3.
     static constexpr int kFindable = 255;
@@ -181,6 +184,8 @@ class PlayArea : public engine::Layer {
                                  engine::Vec2 at, const std::string& name,
                                  engine::MenuButton** button);
     void pressFeedback(engine::Node* button);
+    // The sound switch's picture for what MUSIC holds now.
+    void showSoundState();
 
     // Zoom.
     void addSceneNodes();

@@ -71,6 +71,18 @@ void PlayArea::call_Sound_On_Off() {
     soundButton->setSelectedPicture(picture);
 }
 
+void PlayArea::onEnter() {
+    engine::Layer::onEnter();
+    showSoundState();
+}
+
+void PlayArea::showSoundState() {
+    if (!soundButton) return;
+    const std::string picture = conventions::soundPicture();
+    if (soundButton->normalPicture() != picture) soundButton->setNormalPicture(picture);
+    if (soundButton->selectedPicture() != picture) soundButton->setSelectedPicture(picture);
+}
+
 void PlayArea::call_Home_Click() {
     conventions::tapSound(engine());
     conventions::replaceScreen(HelloWorld::createScene(), 1.0f);

@@ -29,10 +29,12 @@ std::string stepKey(const char* prefix, size_t index) {
     return std::string(prefix) + std::to_string(index + 1);
 }
 
-void typingSound(engine::Audio& audio) {
-    if (MUSIC != 1) return;
+// Starts the typing sound while the sound is on; true when it started.
+bool typingSound(engine::Audio& audio) {
+    if (MUSIC != 1) return false;
     audio.stopAllEffects();
     audio.playEffect("Printalphabet.mp3", false, 1.0f, 0.0f, 1.0f);
+    return true;
 }
 
 }  // namespace
@@ -90,7 +92,7 @@ bool Messagescreen::init() {
                 addLine(conventions::assetName(asset_names::kBriefingLine, static_cast<int>(i + 1)),
                         conventions::indexed("startLines", i), 0, lines[i].x, lines[i].y);
         scheduleStep(kStartSteps[0], "startloadingProcess_1");
-        typingSound(engine().audio());
+        if (typingSound(engine().audio())) typing = true;
     }
 
     if (End_Msg == 1) {
@@ -99,7 +101,7 @@ bool Messagescreen::init() {
             endLines[i] = addLine(
                 conventions::assetName(asset_names::kEndingLine, static_cast<int>(i + 1)),
                 conventions::indexed("endLines", i), lines[i].percentage, lines[i].x, lines[i].y);
-        typingSound(engine().audio());
+        if (typingSound(engine().audio())) typing = true;
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }
 
@@ -130,6 +132,7 @@ void Messagescreen::reveal(const std::array<engine::ProgressTimer*, N>& lines, s
     } else {
         // The whole message is shown: the typing ends, whatever the sound switch says.
         engine().audio().stopAllEffects();
+        typing = false;
     }
 }
 
@@ -179,6 +182,18 @@ void Messagescreen::skipPressed() {
     unscheduleAllCallbacks();
 }
 
+void Messagescreen::stopTyping() {
+    if (!typing) return;
+    engine().audio().stopAllEffects();
+    typing = false;
+}
+
+void Messagescreen::onExit() {
+    // Left while still typing (the back key of the screen beneath): the typing goes with it.
+    stopTyping();
+    engine::Layer::onExit();
+}
+
 // SKIP is accepted once: the first accepted press drops its opacity to 250.
 void Messagescreen::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 location = touch.location;
@@ -190,10 +205,12 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
         skipPressed();
         conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
         engine().audio().stopAllEffects();
+        typing = false;
     }
     if (End_Msg == 1 && skipReady()) {
         skipPressed();
         engine().audio().stopAllEffects();
+        typing = false;
         conventions::replaceScreen(MapView::createScene(), 1.0f);
     }
 }

@@ -26,6 +26,7 @@ class Messagescreen : public engine::Layer {
     static std::unique_ptr<engine::Screen> createScene();
     bool init();
     std::string kind() const override { return "Messagescreen"; }
+    void onExit() override;
 
     static constexpr int kSkipReady = 255;
     static constexpr int kSkipPressed = 250;
@@ -70,4 +71,9 @@ class Messagescreen : public engine::Layer {
     // The press on SKIP common to both messages.
     void skipPressed();
     void onTouchBegan(engine::Touch& touch);
+    // Ends the typing sound when it is still playing.
+    void stopTyping();
+
+    // The typing sound was started and has not been stopped yet.
+    bool typing = false;
 };

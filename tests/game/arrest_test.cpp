@@ -594,11 +594,14 @@ TEST_F(ArrestTest, BackWhileTheEndingShowsReturnsToTheLevelSelectionWithTheCaseC
     pressButton(view, 0);
     advance(4.5f);
     ASSERT_EQ(view->children().back()->kind(), "Messagescreen");
+    audio().clearCalls();
     back();
     frame();
     settle();
     EXPECT_EQ(topKind(), "LevelScreen");
     EXPECT_EQ(store().getInt("actionNo"), 2);
+    // The ending was still typing: its sound does not go on over the level selection.
+    EXPECT_EQ(audio().count("stopAllEffects"), 1);
 }
 
 }  // namespace

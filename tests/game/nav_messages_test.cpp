@@ -11,6 +11,7 @@
 #include "engine/sprite.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/Messagescreen.h"
 #include "nav_support.h"
 
@@ -186,6 +187,44 @@ TEST_F(MessagesTest, TypingSoundOnlyWithSoundOnYetAlwaysStoppedAtTheEnd) {
         advance(11.0f);
         ASSERT_EQ(audio().calls().size(), 1u);
         EXPECT_EQ(audio().calls()[0].op, "stopAllEffects");
+    }
+}
+
+// A message left while it is still typing (the back key of the screen it lies over) takes its
+// typing sound with it; one already typed out, or silent, leaves the sound alone.
+struct LeftEarly {
+    const char* name;
+    Message message;
+    int music;
+    float shownFor;  // seconds before the screen beneath is left
+    bool typingStopped;
+};
+
+TEST_F(MessagesTest, TheTypingSoundGoesWithAMessageLeftEarly) {
+    const LeftEarly table[] = {
+        {"ending while typing", Message::Ending, 1, 2.0f, true},
+        {"briefing while typing", Message::Briefing, 1, 2.0f, true},
+        {"ending typed out", Message::Ending, 1, 11.0f, false},
+        {"ending with sound off", Message::Ending, 0, 2.0f, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        MUSIC = row.music;
+        Start_Msg = row.message == Message::Briefing ? 1 : 0;
+        End_Msg = row.message == Message::Ending ? 1 : 0;
+        auto screen = engine::Screen::create(eng());
+        auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
+        beneath->addChild(Messagescreen::create(eng()), 100, "message");
+        run(std::move(screen));
+        advance(row.shownFor);
+        audio().clearCalls();
+        conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+        settle();
+        EXPECT_EQ(topKind(), "LevelScreen");
+        EXPECT_EQ(audio().count("stopAllEffects"), row.typingStopped ? 1 : 0);
+        EXPECT_EQ(audio().effectCount("Printalphabet.mp3"), 0);
     }
 }
 

@@ -557,4 +557,67 @@ TEST_F(PuzzleTest, TheSoundSwitchFlipsSilentlyAndRestoresOnTheSecondPress) {
     EXPECT_FLOAT_EQ(view->soundButton->scaleX(), 1.0f);
 }
 
+// The level's own sound switch, back from the puzzle, shows the sound as the puzzle left it, and
+// its next press flips it from there.
+struct SwitchThroughThePuzzle {
+    const char* name;
+    int musicInTheLevel;  // MUSIC when the level is built
+    int pressesInThePuzzle;
+    const char* levelShowsAfter;
+};
+
+std::ostream& operator<<(std::ostream& os, const SwitchThroughThePuzzle& x) {
+    return os << x.name;
+}
+
+class PuzzleSoundSwitchTest : public PuzzleTest,
+                              public ::testing::WithParamInterface<SwitchThroughThePuzzle> {};
+
+TEST_P(PuzzleSoundSwitchTest, TheLevelsSwitchShowsWhatThePuzzleLeft) {
+    const SwitchThroughThePuzzle c = GetParam();
+    isCaseNo = 1;
+    isLevelNo = 1;
+    MUSIC = c.musicInTheLevel;
+    run(PlayArea::createScene());
+    auto* level = topLayer<PlayArea>();
+    ASSERT_NE(level, nullptr);
+    advance(3.5f);
+    for (int i = 0; i < 5; ++i) {
+        const auto p = centreOf(level->objects[i]->worldBoundingBox());
+        tap(p.x, p.y);
+        advance(0.2f);
+    }
+    ASSERT_EQ(topKind(), "PuzzleView");
+    auto* view = topLayer<PuzzleView>();
+    const auto puzzleSwitch = centreOf(view->soundButton->worldBoundingBox());
+    for (int k = 0; k < c.pressesInThePuzzle; ++k) {
+        tap(puzzleSwitch.x, puzzleSwitch.y);
+        advance(0.5f);
+    }
+    advance(1);
+    for (int i = 1; i < view->lastPiece; ++i)
+        placePiece(view, i);
+    for (int i = 0; i < 120 && topKind() != "PlayArea"; ++i)
+        frame();
+    ASSERT_EQ(topKind(), "PlayArea");
+
+    EXPECT_EQ(level->soundButton->normalPicture(), c.levelShowsAfter);
+    EXPECT_EQ(level->soundButton->selectedPicture(), c.levelShowsAfter);
+    EXPECT_EQ(conventions::soundPicture(), c.levelShowsAfter) << "the switch and MUSIC disagree";
+
+    const int before = MUSIC;
+    const auto levelSwitch = centreOf(level->soundButton->worldBoundingBox());
+    tap(levelSwitch.x, levelSwitch.y);
+    EXPECT_EQ(MUSIC, 1 - before);
+    EXPECT_EQ(level->soundButton->normalPicture(), conventions::soundPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackInTheLevel, PuzzleSoundSwitchTest,
+    ::testing::Values(SwitchThroughThePuzzle{"MutedInThePuzzle", 1, 1, "Panal_Sound_Off.png"},
+                      SwitchThroughThePuzzle{"UnmutedInThePuzzle", 0, 1, "Panal_Sound_On.png"},
+                      SwitchThroughThePuzzle{"FlippedTwice", 1, 2, "Panal_Sound_On.png"},
+                      SwitchThroughThePuzzle{"LeftAlone", 0, 0, "Panal_Sound_Off.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
