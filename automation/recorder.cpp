@@ -172,7 +172,14 @@ void SessionRecorder::input(const engine::InputEvent& e) {
 
 void SessionRecorder::stepped(int steps, engine::Engine& eng) {
     if (steps <= 0) return;
-    pendingSteps_ += steps;
+    if (steps == 1) {
+        pendingSteps_ += 1;
+    } else {
+        // A late frame's steps ran as one frame, and the rules that ask how long a frame was saw
+        // it so: the replay runs them as one frame too.
+        writeWait();
+        write("frame " + waitSeconds(steps, timeScale_, step_));
+    }
     sinceCheckpoint_ += steps;
     if (sinceCheckpoint_ >= kCheckpointFrames || screensOf(eng) != screens_) checkpoint(eng);
 }

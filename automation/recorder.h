@@ -2,7 +2,8 @@
 //
 // Every touch and key the game is handed becomes a script line (down / move / up / cancel with
 // the same ids, key), at design points whatever the window's size; the frames between them
-// become `wait` lines of whole steps; a stay in the background becomes `background S`; a
+// become `wait` lines of whole steps, and a frame that came late and ran several steps a `frame`
+// line of its own; a stay in the background becomes `background S`; a
 // `check` line holds the state at the start, at every change of screen, every two seconds of
 // play and at the end. Each line is flushed as it is written, so a session that crashes or is
 // killed leaves a file that replays up to its last line.

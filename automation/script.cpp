@@ -11,6 +11,7 @@
 #include "automation/text.h"
 #include "engine/render/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/step_clock.h"
 #include "engine/tree_json.h"
 #include "game/app/GameState.h"
 
@@ -155,6 +156,9 @@ ParsedLine parseScriptLine(std::string_view line) {
     if (cmd == "wait") {
         if (!expect(1, "wait S") || !readSeconds(cmd, w[1], c.seconds, e)) return p;
         c.op = Op::Wait;
+    } else if (cmd == "frame") {
+        if (!expect(1, "frame S") || !readSeconds(cmd, w[1], c.seconds, e)) return p;
+        c.op = Op::Frame;
     } else if (cmd == "tap") {
         if (!expect(2, "tap X Y") || !readCoordinate(cmd, w[1], c.x, e) ||
             !readCoordinate(cmd, w[2], c.y, e))
@@ -207,7 +211,8 @@ ParsedLine parseScriptLine(std::string_view line) {
         c.op = cmd == "state" ? Op::State : cmd == "tree" ? Op::Tree : Op::Quit;
     } else {
         e = "unknown command " + inQuotes(cmd) +
-            " (commands: wait, tap, down, move, up, cancel, drag, wheel, key, background, shot, "
+            " (commands: wait, frame, tap, down, move, up, cancel, drag, wheel, key, background, "
+            "shot, "
             "state, tree, check, quit)";
         return p;
     }
@@ -312,6 +317,19 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             for (long long i = 0, n = framesFor(c.seconds); i < n; ++i)
                 frame();
             return true;
+        case Op::Frame: {
+            // A frame that came late: its steps back to back, as the frame loop runs them.
+            const long long n = framesFor(c.seconds);
+            if (n > engine::kMaxFrameSteps) {
+                error = "frame: " + timeText(c.seconds) + " s is " + std::to_string(n) +
+                        " steps; one frame runs at most " + std::to_string(engine::kMaxFrameSteps);
+                return false;
+            }
+            if (n == 0) return true;
+            eng_.runFrame(static_cast<int>(n), step_);
+            if (frameHook_) frameHook_();
+            return true;
+        }
         case Op::Tap:
             if (!touchFree("tap", 0)) return false;
             input.touchDown(0, {c.x, c.y});

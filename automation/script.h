@@ -1,6 +1,8 @@
 // The headless script runner: one command a line, run against the engine at a fixed step.
 //
 //   wait S                 advance S seconds of game time
+//   frame S                one frame that came late: the steps of S seconds run back to back
+//                          (at most six), as the frame loop runs a frame it catches up
 //   tap X Y                touch down, one frame, touch up at design point (X, Y)
 //   down ID X Y | move ID X Y | up ID X Y     raw touches
 //   cancel ID              the touch is cancelled (the window lost it)
@@ -44,6 +46,7 @@ long long framesFor(double seconds, double step);
 struct ScriptCommand {
     enum class Op {
         Wait,
+        Frame,
         Tap,
         Down,
         Move,
@@ -63,7 +66,7 @@ struct ScriptCommand {
     int id = 0;            // down / move / up
     float x = 0, y = 0;    // tap, down, move, up; drag start
     float x2 = 0, y2 = 0;  // drag end
-    double seconds = 0;    // wait, drag, background
+    double seconds = 0;    // wait, frame, drag, background
     float notches = 0;     // wheel: positive zooms in
     engine::KeyCode key = engine::KeyCode::None;
     std::string file;  // shot

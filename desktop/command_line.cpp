@@ -215,6 +215,7 @@ std::string usageText() {
 
 script commands (one a line; blank lines and lines starting with # are skipped):
   wait S                  advance S seconds of game time
+  frame S                 one late frame: the steps of S seconds (at most 6) run back to back
   tap X Y                 touch down, one frame, touch up at design point (X, Y)
   down ID X Y | move ID X Y | up ID X Y   raw touches (drags, pinches)
   cancel ID               the touch is cancelled (as when the window goes to the background)

@@ -1,4 +1,5 @@
-// The game in a window: the SDL window, the event pump and the frame loop.
+// The game in a window: the SDL window, its clock and pacing, fullscreen, and the frame loop
+// (engine/sdl/frame_loop.h) run until the window closes.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,12 +13,11 @@
 #include "automation/recording.h"
 #include "desktop/late_audio.h"
 #include "desktop/program.h"
-#include "desktop/step_clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/redraw.h"
-#include "engine/sdl/events.h"
+#include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/step_clock.h"
 #include "game/app/GameApplication.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +26,7 @@ namespace desktop {
 
 namespace {
 
-constexpr double kFramePeriod = 1.0 / 60.0;
-// The most game time one frame catches up; beyond it a stall's time is dropped.
-constexpr double kLongestFrame = 0.1;
+constexpr double kFramePeriod = engine::kStepPeriod;
 
 void info(const std::string& line) {
     std::cerr << "casefile: " << line << std::endl;
@@ -135,8 +133,6 @@ int runWindow(const Options& options, const fs::path& exeDir) {
     }
 
     fs::path dataDir = options.dataDir ? *options.dataDir : engine::defaultDataDir();
-    bool quit = false;
-    bool gameAskedToQuit = false;
     {
         std::unique_ptr<automation::SessionRecorder>
             recorder;  // outlives the engine that reports to it
@@ -149,6 +145,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             }
         }
         auto eng = std::make_unique<engine::Engine>();
+        std::unique_ptr<engine::sdl::FrameLoop> loop;  // made once the window can be drawn in
         if (!setUpEngine(*eng, options, dataDir, exeDir, std::cerr)) return 2;
         // The sound device is opened once the first frame is up (see LateAudio); until then the
         // game plays into a recording back end.
@@ -180,6 +177,30 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             return 1;
         }
 
+        FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
+        FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
+        bool gameAskedToQuit = false;
+        engine::sdl::FrameLoop::Hooks hooks;
+        hooks.quit = [&loop = loop] { loop->stop(); };
+        hooks.toggleFullscreen = [&fullscreen] { fullscreen.toggle(); };
+        hooks.hidden = [window] {
+            return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+        };
+        hooks.returned = [&pacer, &recorder](double away) {
+            pacer.restart();
+            if (recorder) recorder->background(away);
+        };
+        if (recorder) {
+            hooks.longFrame = [&r = *recorder](const engine::StepClock::Due& due) {
+                r.longFrame(due.clockSeconds, due.steps, due.droppedSeconds);
+            };
+            hooks.stepped = [&r = *recorder, &eng](int steps) { r.stepped(steps, *eng); };
+        }
+        // The game steps a fixed period; the clock says how many steps each frame is due.
+        loop = std::make_unique<engine::sdl::FrameLoop>(
+            *eng, app, window, *renderer, [&pacer] { return pacer.now(); },
+            automation::frameStep(options.timeScale), std::move(hooks));
+
         automation::registerHostActions(
             eng->host(), options.moreUrl,
             automation::HostActions{
@@ -188,11 +209,12 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                     info("cannot open " + url + ": " + SDL_GetError());
                     return false;
                 },
-                [&quit, &gameAskedToQuit] { quit = gameAskedToQuit = true; },
+                [&loop = loop, &gameAskedToQuit] {
+                    gameAskedToQuit = true;
+                    loop->stop();
+                },
                 [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
                 info});
-
-        FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
         if (options.fullscreen) fullscreen.toggle();
 
         if (recorder) {
@@ -201,101 +223,35 @@ int runWindow(const Options& options, const fs::path& exeDir) {
                             eng->settings());
             eng->input().setObserver([&r = *recorder](const engine::InputEvent& e) { r.input(e); });
         }
-        app.applicationDidFinishLaunching();
         // The launch frame, as in a headless run: the first screen is on top before any event.
-        eng->step(0);
+        loop->launch();
         if (recorder) recorder->launched(*eng);
-
-        engine::sdl::EventMapper events(eng->input(), eng->renderConfig().designResolution);
-        FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
-        bool background = false;
+        pacer.restart();
         const double started = pacer.now();
-        double awaySince = started;
-        // The game steps a fixed period; the clock says how many steps each frame is due.
-        const float step = automation::frameStep(options.timeScale);
-        StepClock clock(kFramePeriod, kLongestFrame, started);
-        unsigned long long drawn = 0;
 
-        // Only a frame that looks different is drawn; the window keeps showing the last one.
-        engine::RedrawCheck redraw;
         bool firstShown = false;
-
-        auto handle = [&](const SDL_Event& e) {
-            if (engine::sdl::losesDrawing(e)) redraw.invalidate();
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window, &w, &h);
-            switch (events.handle(e, w, h)) {
-                case engine::sdl::EventMapper::Result::Quit:
-                    quit = true;
-                    break;
-                case engine::sdl::EventMapper::Result::ToggleFullscreen:
-                    fullscreen.toggle();
-                    break;
-                case engine::sdl::EventMapper::Result::EnterBackground:
-                    if (!background) {
-                        background = true;
-                        awaySince = pacer.now();
-                        events.cancelTouches();
-                        events.setSuspended(true);
-                        app.applicationDidEnterBackground();
-                    }
-                    break;
-                case engine::sdl::EventMapper::Result::ReturnToForeground:
-                    if (background && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
-                        background = false;
-                        events.setSuspended(false);
-                        app.applicationWillEnterForeground();
-                        clock.restart(pacer.now());
-                        pacer.restart();
-                        if (recorder) recorder->background(pacer.now() - awaySince);
-                    }
-                    break;
-                case engine::sdl::EventMapper::Result::None:
-                    break;
-            }
-        };
-
-        while (!quit) {
-            SDL_Event e;
+        while (!loop->stopped()) {
             // In the background nothing runs: wait for the window to come back.
-            if (background && SDL_WaitEventTimeout(&e, 100)) handle(e);
-            while (!quit && SDL_PollEvent(&e))
-                handle(e);
-            if (quit) break;
-
-            if (!background) {
-                StepClock::Due due = clock.advance(pacer.now());
-                if (due.longFrame && recorder)
-                    recorder->longFrame(due.clockSeconds, due.steps, due.droppedSeconds);
-                for (int i = 0; i < due.steps; ++i)
-                    eng->step(step);
-                if (recorder) recorder->stepped(due.steps, *eng);
-            }
-            bool presented = false;
-            if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) {
-                redraw.invalidate();
-            } else if (redraw.needsRedraw(eng->screens())) {
-                renderer->drawFrame(eng->screens());
-                renderer->present();
-                presented = true;
-                ++drawn;
-            }
-            if (presented && !firstShown) {
+            if (loop->inBackground()) loop->waitForEvent(100);
+            engine::sdl::FrameLoop::Frame frame = loop->frame();
+            if (loop->stopped()) break;
+            if (frame.presented && !firstShown) {
                 firstShown = true;
                 audio.start(eng->assets());
             }
             audio.handOver(*eng, info);
-            if (!background) pacer.wait(presented);
+            if (!loop->inBackground()) pacer.wait(frame.presented);
         }
-        engine::logDebug("window: %llu frames stepped, %llu drawn in %.2f s", eng->frames(), drawn,
-                         pacer.now() - started);
+        engine::logDebug("window: %llu frames stepped, %llu drawn in %.2f s", eng->frames(),
+                         loop->framesDrawn(), pacer.now() - started);
         if (recorder) {
             // A session that ends away still came back in the replay: the state is the same.
-            if (background) recorder->background(pacer.now() - awaySince);
+            if (loop->inBackground()) recorder->background(loop->secondsAway());
             recorder->end(*eng, gameAskedToQuit ? "the game closed itself (exitByBackKey)"
                                                 : "the window was closed");
         }
         // The store has been flushed by every write: nothing is left to save.
+        loop.reset();
         renderer.reset();
         eng.reset();
     }

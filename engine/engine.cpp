@@ -76,6 +76,7 @@ void Engine::step(float dt) {
         logWarning("engine: frame of invalid length (taken as 0 s)");
         dt = 0;
     }
+    if (!inFrame_) frameSeconds_ = dt;
     // Progress that could not be saved (a lock, a full disk) is tried again now and then.
     settings_->retryPending();
     screens_.applyPending();
@@ -88,6 +89,15 @@ void Engine::step(float dt) {
     actions_.update(dt);
     screens_.update(dt);
     input_.setBlocked(screens_.inTransition());
+}
+
+void Engine::runFrame(int steps, float dt) {
+    if (steps <= 0) return;
+    frameSeconds_ = std::isfinite(dt) && dt > 0 ? static_cast<double>(steps) * dt : 0;
+    inFrame_ = true;
+    for (int i = 0; i < steps; ++i)
+        step(dt);
+    inFrame_ = false;
 }
 
 }  // namespace engine

@@ -1,8 +1,12 @@
 // The engine: one per program (or per test), owning the scheduler, actions, input, screens,
 // audio, settings store, assets and host registry, and stepping frames.
 //
-// A frame: apply a pending screen change, then (unless the frame loop is paused) run per-frame
+// A step: apply a pending screen change, then (unless the frame loop is paused) run per-frame
 // updates, timers and actions, and advance a running fade. Drawing is the render back end's.
+//
+// A frame of the platform's loop runs the steps its clock says are due, usually one; a frame
+// that came late runs several back to back (runFrame). What a rule that asks how long the frame
+// was sees is frameSeconds(): the game time of all the frame's steps.
 #pragma once
 
 #include <memory>
@@ -52,8 +56,14 @@ class Engine {
     Size visibleSize() const { return config_.designResolution; }
     Vec2 visibleOrigin() const { return {0, 0}; }
 
-    // One frame of dt seconds (see above).
+    // One step of dt seconds (see above), a frame of its own unless runFrame runs it.
     void step(float dt);
+    // One frame of the loop: `steps` steps of `dt` seconds back to back; while they run,
+    // frameSeconds() is steps x dt. No step at all runs nothing.
+    void runFrame(int steps, float dt);
+    // The game time the running frame covers: its step's dt for a step of its own, every step's
+    // together inside runFrame. Longer than one step means the frame came late.
+    double frameSeconds() const { return frameSeconds_; }
     // Pausing the frame loop: no update, timer, action or fade advances.
     void pauseLoop() { loopPaused_ = true; }
     void resumeLoop() { loopPaused_ = false; }
@@ -76,6 +86,8 @@ class Engine {
     bool loopPaused_ = false;
     double time_ = 0;
     unsigned long long frames_ = 0;
+    double frameSeconds_ = 0;
+    bool inFrame_ = false;
 };
 
 // The application a program runs: told when launching has finished and about the background.

@@ -1,12 +1,11 @@
-// The game in a browser page: start-up, the frame loop on the browser's animation frames, and the
-// script interface the page offers to tests (casefile_script).
+// The game in a browser page: start-up, the frame loop (engine/sdl/frame_loop.h) on the browser's
+// animation frames, and the script interface the page offers to tests (casefile_script).
 //
 // The page has put the asset pack under /pack and the saved store under /data (a folder kept in
 // the browser's storage) before main() runs; see web/page/casefile.js.
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -15,11 +14,11 @@
 #include <string>
 
 #include "automation/host_actions.h"
+#include "automation/recording.h"
 #include "automation/script.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/redraw.h"
-#include "engine/sdl/events.h"
+#include "engine/sdl/frame_loop.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/tree_json.h"
@@ -32,7 +31,6 @@ namespace {
 
 constexpr const char* kStoreFile = "/data/casefile.sqlite";
 constexpr const char* kPackFolder = "/pack";
-constexpr double kLongestFrame = 0.1;
 
 void info(const std::string& line) {
     web::consoleLine("casefile: " + line);
@@ -53,7 +51,7 @@ class WebGame {
     // The script hands the game back to the clock and the player.
     void release() {
         scripted_ = false;
-        last_ = emscripten_get_now() / 1000.0;
+        loop_->restartClock();
     }
     // Mean CPU milliseconds of the last frames (events, step, draw, present), and the share of
     // them that were drawn.
@@ -64,13 +62,14 @@ class WebGame {
     void resetFrameMs() { frameTotalMs_ = 0, frameCount_ = 0, drawnCount_ = 0; }
 
   private:
-    void handle(const SDL_Event& e);
+    // The page's own events, kept from the game.
+    bool keepFromGame(const SDL_Event& e) const;
     void takeOverForScript() {
         scripted_ = true;
-        events_->cancelTouches();
+        loop_->events().cancelTouches();
         if (!runner_)
-            runner_ =
-                std::make_unique<automation::ScriptRunner>(*eng_, app_, scriptOut_, 1.0f / 60.0f);
+            runner_ = std::make_unique<automation::ScriptRunner>(*eng_, app_, scriptOut_,
+                                                                 automation::frameStep(1));
     }
     bool neededPicturesMissing() const;
 
@@ -79,18 +78,14 @@ class WebGame {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::sdl::SdlRenderer> renderer_;
     std::string info_;
-    std::unique_ptr<engine::sdl::EventMapper> events_;
-    bool background_ = false;
+    std::unique_ptr<engine::sdl::FrameLoop> loop_;
     bool firstFrame_ = true;
-    double last_ = 0;
     // Once a script has run, the page is the script's: the game moves only when a command says
     // so, and every frame shows where the script left it.
     bool scripted_ = false;
     std::ostringstream scriptOut_;
     std::unique_ptr<automation::ScriptRunner> runner_;
     long scriptLine_ = 0;
-    // Only a frame that looks different is drawn; the canvas keeps showing the last one.
-    engine::RedrawCheck redraw_;
     double frameTotalMs_ = 0;
     long frameCount_ = 0, drawnCount_ = 0;
 };
@@ -173,13 +168,16 @@ bool WebGame::start() {
                                 info});
 
     if (!info_.empty()) info(info_);
-    app_.applicationDidFinishLaunching();
-    events_ = std::make_unique<engine::sdl::EventMapper>(eng_->input(), design);
-    last_ = emscripten_get_now() / 1000.0;
-    if (web::startsScripted()) {
-        takeOverForScript();
-        eng_->step(0);  // the launch frame, as in a headless run
-    }
+    engine::sdl::FrameLoop::Hooks hooks;
+    hooks.keepFromGame = [this](const SDL_Event& e) { return keepFromGame(e); };
+    hooks.holdsGame = [this] { return scripted_ || neededPicturesMissing(); };
+    // Quitting and fullscreen are the browser's: the loop's own hooks stay empty.
+    loop_ = std::make_unique<engine::sdl::FrameLoop>(
+        *eng_, app_, window_, *renderer_, [] { return emscripten_get_now() / 1000.0; },
+        automation::frameStep(1), std::move(hooks));
+    if (web::startsScripted()) takeOverForScript();
+    // The launch frame, as in a headless run.
+    loop_->launch();
     return true;
 }
 
@@ -192,51 +190,17 @@ bool WebGame::neededPicturesMissing() const {
            top->children().front()->kind() == "New_Loading";
 }
 
-void WebGame::handle(const SDL_Event& e) {
-    if (engine::sdl::losesDrawing(e)) redraw_.invalidate();
+bool WebGame::keepFromGame(const SDL_Event& e) const {
     // The browser's focus moves with every click outside the canvas: only a hidden page is away.
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                       e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
-        return;
-    if (scripted_) return;  // the script alone moves the game
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    switch (events_->handle(e, w, h)) {
-        case engine::sdl::EventMapper::Result::EnterBackground:
-            if (!background_) {
-                background_ = true;
-                events_->cancelTouches();
-                events_->setSuspended(true);
-                app_.applicationDidEnterBackground();
-            }
-            break;
-        case engine::sdl::EventMapper::Result::ReturnToForeground:
-            if (background_) {
-                background_ = false;
-                events_->setSuspended(false);
-                app_.applicationWillEnterForeground();
-                last_ = emscripten_get_now() / 1000.0;
-            }
-            break;
-        default:  // quit and fullscreen are the browser's
-            break;
-    }
+        return true;
+    return scripted_;  // the script alone moves the game
 }
 
 void WebGame::frame() {
     double begin = emscripten_get_now();
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handle(e);
-    double now = emscripten_get_now() / 1000.0;
-    double dt = std::clamp(now - last_, 0.0, kLongestFrame);
-    last_ = now;
-    if (!scripted_ && !background_ && !neededPicturesMissing()) eng_->step(static_cast<float>(dt));
-    if (redraw_.needsRedraw(eng_->screens())) {
-        renderer_->drawFrame(eng_->screens());
-        renderer_->present();
-        ++drawnCount_;
-    }
+    if (loop_->frame().presented) ++drawnCount_;
     frameTotalMs_ += emscripten_get_now() - begin;
     ++frameCount_;
     if (firstFrame_) {

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Frames longer than 1/55 s are skipped by the glide: no movement, no slowing down.
+// Frames longer than 1/55 s are skipped by the glide: no movement, no slowing down. The frame is
+// the loop's whole frame: a late one, caught up in several steps, is skipped in every step.
 constexpr double kLongestFrame = 0.0181818;
 constexpr double kRadiansToDegrees = 57.29578;
 // Below this the glide is noise and is left alone.
@@ -156,7 +157,7 @@ void PanZoomLayer::onTouchesMoved(const engine::TouchList& /*event*/) {
 }
 
 void PanZoomLayer::update(float dt) {
-    if (static_cast<double>(dt) > kLongestFrame) return;
+    if (engine().frameSeconds() > kLongestFrame) return;
 
     if (touches.size() == 1) {
         const float factor = dt * 40.0f * 0.95f;

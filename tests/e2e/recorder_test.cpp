@@ -58,6 +58,11 @@ class Recorder : public ::testing::Test {
             rec_->stepped(1, eng_);
         }
     }
+    // One frame of the loop that came late and ran `steps` steps.
+    void lateFrame(int steps) {
+        eng_.runFrame(steps, 1.0f / 60);
+        rec_->stepped(steps, eng_);
+    }
 
     engine::Engine eng_;
     e2e::TempDir dir_;
@@ -104,16 +109,20 @@ TEST_F(Recorder, InputAndFramesBecomeScriptLines) {
     input.keyRelease(engine::KeyCode::Back);
     input.keyRelease(engine::KeyCode::Other);
     input.wheel({300, 400.5f}, -1.5f);
+    frames(1);
+    lateFrame(2);
     rec_->longFrame(0.75, 6, 0.65);
-    frames(6);
+    lateFrame(6);
+    frames(2);
     rec_->background(7200);  // longer than a script allows: the time away changes nothing
     rec_->end(eng_, "the window was closed");
 
     const std::vector<std::string> expected = {
-        "wait 0.5",       "down 0 100.5 200.25",  "wait 0.016667", "move 0 101 201",
-        "move 0 102 202", "wait 0.033333",        "up 0 102 202",  "down 4 1 2",
-        "cancel 4",       "down 4 3 4",           "cancel 4",      "key back",
-        "key other",      "wheel 300 400.5 -1.5", "wait 0.1",      "background 3600",
+        "wait 0.5",       "down 0 100.5 200.25",  "wait 0.016667",   "move 0 101 201",
+        "move 0 102 202", "wait 0.033333",        "up 0 102 202",    "down 4 1 2",
+        "cancel 4",       "down 4 3 4",           "cancel 4",        "key back",
+        "key other",      "wheel 300 400.5 -1.5", "wait 0.016667",   "frame 0.033333",
+        "frame 0.1",      "wait 0.033333",        "background 3600",
     };
     EXPECT_EQ(commandsOf(file_), expected);
     auto lines = linesOf(file_);

@@ -76,6 +76,11 @@ class RecordedSession {
             rec_->stepped(1, eng_);
         }
     }
+    // One frame of the window's loop that came late and caught up `steps` steps.
+    void lateFrame(int steps) {
+        eng_.runFrame(steps, step_);
+        rec_->stepped(steps, eng_);
+    }
     void tap(engine::Vec2 p) {
         eng_.input().touchDown(0, p);
         seconds(1.0 / 60);
@@ -180,6 +185,35 @@ TEST_F(ReplayCheck, ARecordedSessionReachesEveryRecordedState) {
     r = check(dir / "no-store.txt");
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("the replay departed from the recording"), std::string::npos) << r.err;
+}
+
+// The map's glide skips a frame that came late; the recording keeps such frames whole, so the
+// replay glides exactly as the session did. Played as plain steps, the same time glides on.
+TEST_F(ReplayCheck, LateFramesReplayAsTheFramesTheGlideSaw) {
+    {
+        RecordedSession s(file, 1);
+        s.seconds(11.6);
+        s.tap(road::kPlayButton);
+        s.seconds(0.7);
+        s.drag({700, 400}, {670, 400}, 5);  // a flick: the map glides on, short of its edge
+        s.lateFrame(3);
+        s.seconds(0.1);
+        s.lateFrame(6);
+        s.seconds(1);
+        s.end();
+    }
+    auto lines = linesOf(file);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0.05"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0.1"), lines.end());
+    auto r = check(file);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    std::vector<std::string> plain;
+    for (const std::string& l : lines)
+        plain.push_back(l.rfind("frame ", 0) == 0 ? "wait " + l.substr(6) : l);
+    writeLines(dir / "plain.txt", plain);
+    r = check(dir / "plain.txt");
+    EXPECT_EQ(r.status, 3) << "the glide did not notice the late frames: " << r.err;
 }
 
 TEST_F(ReplayCheck, AStoreThatIsNotTheRecordedOneIsLeftAloneAndRefused) {

@@ -30,6 +30,7 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
     const Case cases[] = {
         {"wait 1.5", Op::Wait, 0, 0, 0, 0, 0, 1.5, KeyCode::None, ""},
         {"wait 0", Op::Wait, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"frame 0.05", Op::Frame, 0, 0, 0, 0, 0, 0.05, KeyCode::None, ""},
         {"tap 512 384", Op::Tap, 0, 512, 384, 0, 0, 0, KeyCode::None, ""},
         {"tap -5.5 1e2", Op::Tap, 0, -5.5f, 100, 0, 0, 0, KeyCode::None, ""},
         {"down 2 10 20", Op::Down, 2, 10, 20, 0, 0, 0, KeyCode::None, ""},

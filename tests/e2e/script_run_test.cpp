@@ -170,6 +170,9 @@ TEST(ScriptRun, WaitAdvancesGameTimeInWholeFrames) {
         {"background 30\nstate\n", {}, 0},                      // nothing runs in the background
         {"tap 1 1\nstate\n", {"--time-scale", "2"}, 2.0 / 60},  // one frame covers 2/60 s
         {"wait 1\nstate\n", {"--time-scale", "4"}, 1},          // still game seconds
+        {"frame 0.05\nstate\n", {}, 0.05},                      // a late frame: three steps at once
+        {"frame 0.1\nstate\n", {}, 0.1},                        // the longest a frame catches up
+        {"frame 0\nstate\n", {}, 0},                            // no time: no frame
     };
     for (const Case& c : cases) {
         auto r = script(c.script, c.args);
@@ -293,6 +296,7 @@ TEST(ScriptRun, BadLinesStopTheRunWithTheirLineNumber) {
         {"shot /no/such/folder/x.png\nstate\n", "line 1: shot: cannot write /no/such/folder/x.png",
          0},
         {"shot x.bmp\n", "line 1: shot: 'x.bmp' is not a file name ending in .png", 0},
+        {"state\nframe 0.2\n", "line 2: frame: 0.2 s is 12 steps; one frame runs at most 6", 1},
     };
     for (const Case& c : cases) {
         auto r = script(c.script);

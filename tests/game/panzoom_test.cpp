@@ -312,12 +312,19 @@ TEST_F(PanZoomTest, LongFramesNeitherGlideNorDecay) {
         if (!c.fingerDown) up(0, 260, 400);
         const double speed = pz->glideSpeed;
         const Vec2 at = pz->position();
-        for (float dt : {1.0f / 50, 1.0f / 30, 0.5f}) {
-            eng().step(dt);
-            EXPECT_EQ(pz->glideSpeed, speed) << c.what << " dt " << dt;
-            EXPECT_EQ(pz->position(), at) << c.what << " dt " << dt;
+        // A long step of its own, or a late frame of the loop caught up in fixed steps: the
+        // glide skips every step of it.
+        struct Frame {
+            int steps;
+            float dt;
+        };
+        for (const Frame f : {Frame{1, 1.0f / 50}, Frame{1, 1.0f / 30}, Frame{1, 0.5f},
+                              Frame{2, 1.0f / 60}, Frame{6, 1.0f / 60}}) {
+            eng().runFrame(f.steps, f.dt);
+            EXPECT_EQ(pz->glideSpeed, speed) << c.what << " " << f.steps << " x " << f.dt;
+            EXPECT_EQ(pz->position(), at) << c.what << " " << f.steps << " x " << f.dt;
         }
-        frame();  // back to 60 a second: the layer reacts again
+        eng().runFrame(1, 1.0f / 60);  // back to one step a frame: the layer reacts again
         EXPECT_LT(pz->glideSpeed, speed) << c.what;
         if (c.fingerDown) up(0, 260, 400);
         pz->glideSpeed = 0;

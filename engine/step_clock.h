@@ -1,10 +1,17 @@
-// The window's game clock. The game always steps a fixed period; the wall clock only says how
-// many steps are due. A frame that came late is caught up with extra steps, but never more than
-// `longest` seconds of them at once: beyond that (the machine stalled, the window was being
+// The frame loop's game clock. The game always steps a fixed period; the wall clock only says
+// how many steps are due. A frame that came late is caught up with extra steps, but never more
+// than `longest` seconds of them at once: beyond that (the machine stalled, the window was being
 // dragged) the rest of the time is dropped, and the frame is reported as a long one.
 #pragma once
 
-namespace desktop {
+namespace engine {
+
+// Every platform steps the game this much wall time at a time.
+inline constexpr double kStepPeriod = 1.0 / 60;
+// The most wall time one frame catches up; beyond it a stall's time is dropped.
+inline constexpr double kLongestFrame = 0.1;
+// The most steps one frame runs: the longest frame's worth.
+inline constexpr int kMaxFrameSteps = 6;
 
 class StepClock {
   public:
@@ -31,4 +38,4 @@ class StepClock {
     double owed_ = 0;  // wall time not yet stepped (may be a little below 0, see kSlack)
 };
 
-}  // namespace desktop
+}  // namespace engine

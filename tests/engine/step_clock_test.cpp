@@ -1,12 +1,12 @@
-// The window's game clock: fixed steps, as many as the wall clock says are due, a late frame
+// The frame loop's game clock: fixed steps, as many as the wall clock says are due, a late frame
 // caught up, a stall cut off at the longest frame and reported.
 #include <gtest/gtest.h>
 
-#include "desktop/step_clock.h"
+#include "engine/step_clock.h"
 
 namespace {
 
-using desktop::StepClock;
+using engine::StepClock;
 
 constexpr double kPeriod = 1.0 / 60;
 

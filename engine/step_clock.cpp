@@ -1,9 +1,9 @@
-#include "desktop/step_clock.h"
+#include "engine/step_clock.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace engine {
 
 namespace {
 
@@ -41,4 +41,4 @@ void StepClock::restart(double now) {
     owed_ = 0;
 }
 
-}  // namespace desktop
+}  // namespace engine
