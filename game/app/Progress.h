@@ -3,8 +3,9 @@
 // launch, the case map, the level selection, a completed level, a closed case). The screens call
 // these and never spell a key themselves.
 //
-// Every rule that writes flushes the store before it returns, so a kill right after it keeps the
-// progress, and each rule's keys go out in one flush, so a kill never leaves a rule half applied.
+// Every rule that writes (recordStars aside, which leaves the flush to its caller) flushes the
+// store before it returns, so a kill right after it keeps the progress, and each rule's keys go
+// out in one flush, so a kill never leaves a rule half applied.
 #pragma once
 
 #include <string>
