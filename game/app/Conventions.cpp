@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "game/app/GameState.h"
 #include "game/host/HostBridge.h"
+#include "game/tables/DesignSize.h"
 
 namespace conventions {
 
@@ -30,8 +31,9 @@ std::string assetName(const char* pattern, int a, int b, int c) {
 ScaleFactors scaleFactors(Engine& eng) {
     ScaleFactors f;
     f.visibleSize = eng.visibleSize();
-    f.scaleFactorX = f.visibleSize.width * 0.0009765625f;
-    f.scaleFactorY = f.visibleSize.height / 768.0f;
+    // 0.0009765625 is exactly 1 / 1024: the width divided by the design width is the same float.
+    f.scaleFactorX = f.visibleSize.width / kDesignSize.width;
+    f.scaleFactorY = f.visibleSize.height / kDesignSize.height;
     return f;
 }
 

@@ -17,8 +17,8 @@ namespace conventions {
 
 struct ScaleFactors {
     engine::Size visibleSize;
-    float scaleFactorX = 1;  // visible width * 0.0009765625
-    float scaleFactorY = 1;  // visible height / 768
+    float scaleFactorX = 1;  // visible width * 0.0009765625 (/ the design width, 1024)
+    float scaleFactorY = 1;  // visible height / the design height, 768
 };
 ScaleFactors scaleFactors(engine::Engine& eng);
 
