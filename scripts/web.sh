@@ -46,8 +46,9 @@ fi
 
 # --- Library versions: the ones the desktop build uses ----------------------------------------
 declare -A want=([libsdl2]=2.26.5 [libsdl2-image]=2.6.3 [libsdl2-ttf]=2.20.1 [libsdl2-mixer]=2.6.2
-                 [freetype]=2.12.1 [sqlite3]=3.40.1 [pugixml]=1.13)
-order=(libsdl2 freetype libsdl2-image libsdl2-ttf libsdl2-mixer sqlite3 pugixml)
+                 [freetype]=2.12.1 [pugixml]=1.13)
+# No SQLite: the browser keeps the settings store in its own storage (web/browser_store.*).
+order=(libsdl2 freetype libsdl2-image libsdl2-ttf libsdl2-mixer pugixml)
 emver=$(dpkg-query -W -f='${Version}' emscripten)
 key_text="emscripten=$emver"
 for s in "${order[@]}"; do key_text+=" $s=${want[$s]}"; done
@@ -155,17 +156,8 @@ build_dependencies() {
       -DSDL2_DIR="$p/lib/cmake/SDL2"
   cmk pugixml "$src/pugixml" -DPUGIXML_BUILD_TESTS=OFF
 
-  log "building sqlite3 for the browser"
-  (cd "$src/sqlite3" && ./configure --disable-tcl >"$work/sqlite3.log" 2>&1 &&
-     make sqlite3.c >>"$work/sqlite3.log" 2>&1 &&
-     emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o "$work/sqlite3.o" &&
-     emar rcs "$p/lib/libsqlite3.a" "$work/sqlite3.o" && cp sqlite3.h sqlite3ext.h "$p/include/") ||
-    { tail -n 40 "$work/sqlite3.log" >&2; echo "web: building sqlite3 failed" >&2; exit 1; }
-
   # The add-ons install no pkg-config file when built statically; the game finds them this way.
   local pc=$p/lib/pkgconfig
-  printf 'prefix=%s\nName: sqlite3\nDescription: SQLite\nVersion: %s\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
-    "$p" "${want[sqlite3]}" >"$pc/sqlite3.pc"
   addon() { # addon PC-NAME LIB VERSION REQUIRES
     printf 'prefix=%s\nName: %s\nDescription: %s for the browser\nVersion: %s\nRequires: %s\nLibs: -L${prefix}/lib -l%s\nCflags: -I${prefix}/include/SDL2\n' \
       "$p" "$1" "$1" "$3" "$4" "$2" >"$pc/$1.pc"
@@ -182,7 +174,7 @@ build_dependencies() {
 }
 # --- recipe end ------------------------------------------------------------------------------
 
-if [ -e "$prefix/lib/libSDL2.a" ] && [ -e "$prefix/lib/libsqlite3.a" ]; then
+if [ -e "$prefix/lib/libSDL2.a" ] && [ -e "$prefix/lib/libpugixml.a" ]; then
   log "browser libraries cached in $prefix"
 else
   start=$(date +%s)

@@ -7,9 +7,6 @@
 // Each call goes to the page's object `casefilePage` (web/page/casefile.js); a page without it
 // (a test harness) makes every call a no-op.
 // clang-format off
-EM_JS(void, casefile_save_store, (), {
-    if (Module.casefilePage) Module.casefilePage.saveStore();
-});
 EM_JS(int, casefile_open_page, (const char* url), {
     return Module.casefilePage ? Module.casefilePage.openPage(UTF8ToString(url)) : 0;
 });
@@ -44,10 +41,6 @@ EM_JS(void, casefile_console_line, (const char* text), {
 // clang-format on
 
 namespace web {
-
-void saveStore() {
-    casefile_save_store();
-}
 
 bool openPage(const std::string& url) {
     return casefile_open_page(url.c_str()) != 0;

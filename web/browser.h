@@ -5,9 +5,6 @@
 
 namespace web {
 
-// Copies the store's folder to the browser's persistent storage (a later call while one copy is
-// running makes one more copy afterwards, so the newest flush is always saved).
-void saveStore();
 // Opens a page in a new tab; false when the browser refused (a pop-up blocker).
 bool openPage(const std::string& url);
 // Puts a text on the clipboard; false when the browser has no clipboard for the page.

@@ -1,8 +1,8 @@
 // The game in a browser page: start-up, the frame loop (engine/sdl/frame_loop.h) on the browser's
 // animation frames, and the script interface the page offers to tests (casefile_script).
 //
-// The page has put the asset pack under /pack and the saved store under /data (a folder kept in
-// the browser's storage) before main() runs; see web/page/casefile.js.
+// The page has put the asset pack under /pack before main() runs (web/page/casefile-page.js);
+// the store is read from the browser's storage before then too (web/browser_store.js).
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -26,10 +26,10 @@
 #include "game/app/GameState.h"
 #include "game/tables/AssetNames.h"
 #include "web/browser.h"
+#include "web/browser_store.h"
 
 namespace {
 
-constexpr const char* kStoreFile = "/data/casefile.sqlite";
 constexpr const char* kPackFolder = "/pack";
 
 void info(const std::string& line) {
@@ -102,13 +102,8 @@ bool WebGame::start() {
 
     if (web::wantsDebugLines()) engine::setDebugSink(web::consoleLine);
     eng_ = std::make_unique<engine::Engine>();
-    auto store = engine::Settings::open(kStoreFile);
-    if (!store->notice().empty()) info(store->notice());
-    // Every flush is copied to the browser's storage once the frame that made it has finished.
-    store->setObserver([](const std::string& op, const std::string&) {
-        if (op == "flush") web::saveStore();
-    });
-    eng_->setSettings(std::move(store));
+    // Progress lives in the browser's storage, key by key (web/browser_store.*).
+    eng_->setSettings(std::make_unique<engine::Settings>(std::make_unique<web::BrowserStore>()));
     eng_->assets().setFolders({kPackFolder});
     eng_->assets().setDefaultFont(asset_names::kDefaultFont);
     engine::sdl::SdlRenderer::installTextMetrics();
@@ -178,6 +173,9 @@ bool WebGame::start() {
     if (web::startsScripted()) takeOverForScript();
     // The launch frame, as in a headless run.
     loop_->launch();
+    // What only the safety copy held (a tab closed before its save ended) goes to the main
+    // store now, merged by the rules.
+    eng_->settings().flush();
     return true;
 }
 

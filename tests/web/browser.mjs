@@ -36,9 +36,10 @@ export function serve(root) {
   })));
 }
 
-// A fresh headless Chromium with its own profile folder (removed by close()).
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "casefile-chromium-"));
+// A fresh headless Chromium with its own profile folder (removed by close()), or with the
+// profile folder given (kept, for a browser started again on it).
+export async function launch(kept) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), "casefile-chromium-"));
   const args = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-default-apps", "--mute-audio",
@@ -50,7 +51,7 @@ export async function launch() {
   });
   const close = async () => {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close, profile };
 }

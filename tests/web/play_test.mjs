@@ -312,45 +312,6 @@ try {
           offline && offState.store.Level2 === 1, `${offState.scene}, every part ${offline ? "in place" : "missing"}`);
     await page.setOfflineMode(false);
 
-    // A store the browser damaged: set aside, a fresh start, nothing crashes.
-    await page.evaluate(() => {
-      FS.writeFile("/data/casefile.sqlite", "this is not a database, not any more");
-      for (const f of ["/data/casefile.sqlite-wal", "/data/casefile.sqlite-shm"])
-        try { FS.unlink(f); } catch (e) {}
-      return new Promise((r) => FS.syncfs(false, r));
-    });
-    await page.reload();
-    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
-    await page.evaluate("window.casefile.ready");
-    const fresh = await state(page);
-    const aside = await page.evaluate(() => FS.readdir("/data").filter((f) => f.includes(".corrupt-")));
-    check("a damaged store is set aside and the game starts afresh",
-          fresh.scene === "New_Loading" && fresh.store.actionNo === 1 && aside.length === 1,
-          "set aside as " + aside.join(", "));
-    await context.close();
-  }
-
-  // --- a tab closed right after a level completes keeps the level ----------------------------
-  {
-    const context = await browser.createBrowserContext();
-    let page = await openGame(context, "?script&no-offline");
-    await page.evaluate("window.casefile.allParts");
-    const upTo = stretches.findIndex((s) => s.name === "level_complete");
-    const toComplete = stretches.slice(0, upTo + 1).map((s) => s.lines).join("\n");
-    // The worst case: the tab goes before any IndexedDB write of this visit has ended.
-    await page.evaluate(() => {
-      const own = FS.syncfs;
-      FS.syncfs = (populate, done) => populate ? own.call(FS, populate, done) : done && done(null);
-    });
-    const answer = await page.evaluate((l) => window.casefile.run(l + "\nstate"), toComplete);
-    const done = JSON.parse(answer.out.trim().split("\n").pop());
-    await page.close();  // at once: no waiting for the save
-    page = await openGame(context, "?no-offline");
-    const kept = await state(page);
-    check("a tab closed right after a level completes keeps the level",
-          answer.status === 0 && done.store.subLevel1 === 2 &&
-          JSON.stringify(kept.store) === JSON.stringify(done.store),
-          `subLevel1 ${done.store.subLevel1} when closed, ${kept.store.subLevel1} when opened again`);
     await context.close();
   }
 

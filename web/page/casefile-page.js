@@ -1,7 +1,7 @@
 // The page around the game: sizes the canvas, downloads the game and its pack (the menu's and
-// map's pictures first, each case's when it is wanted), keeps the store in the browser's storage,
-// unlocks sound on the first gesture, answers the game's host requests, and offers tests the
-// game's script interface as window.casefile.
+// map's pictures first, each case's when it is wanted), unlocks sound on the first gesture,
+// answers the game's host requests, and offers tests the game's script interface as
+// window.casefile. The store is the game's own (web/browser_store.js).
 "use strict";
 (function () {
   const ASPECT = 4 / 3;
@@ -120,73 +120,6 @@
   let allLoaded;
   const allParts = new Promise((r) => { allLoaded = r; });
 
-  // --- the store: /data is kept in the browser's storage (IndexedDB) -----------------------
-  let saving = false, saveAgain = false;
-  // An IndexedDB write ends some milliseconds after it starts: too late for a tab closed at
-  // once. So every save also leaves a quick copy in localStorage, written before the frame's
-  // task ends. Both copies carry a number; at start-up the newer one wins.
-  const QUICK_COPY = "casefile-store-copy";
-  const NUMBER_FILE = "/data/casefile.copy-number";
-  const STORE_FILES = ["casefile.sqlite", "casefile.sqlite-wal"];  // SQLite rebuilds the -shm
-  let copyNumber = 0;
-  function base64(bytes) {
-    let s = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(s);
-  }
-  function fromBase64(text) {
-    const s = atob(text), bytes = new Uint8Array(s.length);
-    for (let i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
-    return bytes;
-  }
-  function quickCopy() {
-    try {
-      FS.writeFile(NUMBER_FILE, String(++copyNumber));
-      const files = {};
-      for (const name of STORE_FILES)
-        if (FS.analyzePath("/data/" + name).exists) files[name] = base64(FS.readFile("/data/" + name));
-      localStorage.setItem(QUICK_COPY, JSON.stringify({ number: copyNumber, files }));
-    } catch (e) {
-      // Too large or no localStorage: the copy in IndexedDB still goes (and is the newer one).
-    }
-  }
-  function takeNewerQuickCopy() {
-    let saved = 0, copy = null;
-    try { saved = parseInt(FS.readFile(NUMBER_FILE, { encoding: "utf8" }), 10) || 0; } catch (e) {}
-    try { copy = JSON.parse(localStorage.getItem(QUICK_COPY)); } catch (e) {}
-    copyNumber = saved;
-    if (!copy || !(copy.number > saved)) return;
-    for (const name of STORE_FILES.concat(["casefile.sqlite-shm"]))
-      if (FS.analyzePath("/data/" + name).exists) FS.unlink("/data/" + name);
-    for (const [name, data] of Object.entries(copy.files)) FS.writeFile("/data/" + name, fromBase64(data));
-    copyNumber = copy.number;
-    FS.writeFile(NUMBER_FILE, String(copyNumber));
-    console.log("casefile: progress taken from the quick copy (the tab closed before the last save ended)");
-  }
-  function saveStore() {
-    if (typeof IDBFS === "undefined" || !storeMounted) return;
-    Promise.resolve().then(quickCopy);
-    if (saving) { saveAgain = true; return; }
-    saving = true;
-    // After the frame that flushed: the store's files are complete by then.
-    Promise.resolve().then(() => FS.syncfs(false, (err) => {
-      saving = false;
-      if (err) console.warn("casefile: could not save progress to the browser's storage:", err);
-      else window.casefile.saves++;
-      if (saveAgain) { saveAgain = false; saveStore(); }
-    }));
-  }
-  let storeMounted = false;
-  document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") saveStore();
-  });
-  window.addEventListener("pagehide", saveStore);
-  if (navigator.storage && navigator.storage.persist)
-    navigator.storage.persist().then((granted) => {
-      if (!granted) console.log("casefile: the browser may clear saved progress when space runs low");
-    }, () => {});
-
   // --- sound: silent until the first gesture, which still reaches the game -----------------
   let gestured = false;
   function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
@@ -206,7 +139,6 @@
   const page = {
     scripted: params.has("script"),
     debug: params.has("debug"),
-    saveStore,
     openPage(url) {
       const w = window.open(url, "_blank", "noopener");
       return w !== null || true;  // with noopener the browser hands back no window
@@ -256,10 +188,9 @@
     frameMs: () => Module._casefile_frame_ms(),
     framesDrawn: () => Module._casefile_frames_drawn(),
     frameReset: () => Module._casefile_frame_reset(),
-    saved: () => new Promise((r) => {
-      const wait = () => (saving || saveAgain) ? setTimeout(wait, 10) : r();
-      wait();
-    }),
+    // Resolves once every save so far has reached the browser's storage (true), or could not
+    // for now (false; the store tries again by itself). See web/browser_store.js.
+    saved: () => Module.casefileStore.saved(),
   };
   function takeText(p) {
     const text = UTF8ToString(p);
@@ -293,20 +224,6 @@
         FS.mkdir("/pack");
         writePart(core, coreBytes);
         loaded.add("core");
-        FS.mkdir("/data");
-        try {
-          FS.mount(IDBFS, {}, "/data");
-          storeMounted = true;
-        } catch (e) {
-          console.warn("casefile: no persistent storage here; progress lasts for this visit", e);
-          return;
-        }
-        addRunDependency("store");
-        FS.syncfs(true, (err) => {
-          if (err) console.warn("casefile: could not read saved progress (" + err + "); starting afresh");
-          takeNewerQuickCopy();
-          removeRunDependency("store");
-        });
       }],
       onRuntimeInitialized() {
         started = true;

@@ -1,0 +1,116 @@
+#include "web/browser_store.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+extern "C" {
+// In web/browser_store.js; each answers a text the caller frees.
+char* casefile_store_start();
+char* casefile_store_write(unsigned long ticket, const char* changes, const char* all);
+}
+
+namespace web {
+
+namespace {
+
+// The store the page's storage serves (one a page).
+engine::Settings* served = nullptr;
+
+std::string takeText(char* p) {
+    std::string text = p ? p : "";
+    std::free(p);
+    return text;
+}
+
+// Lines "key kind value"; with a prefix, only the lines that start with it.
+engine::Settings::Values parseLines(const std::string& text, const std::string& prefix = "") {
+    engine::Settings::Values out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        std::istringstream fields(line.substr(prefix.size()));
+        std::string key;
+        int kind = 0, value = 0;
+        if (fields >> key >> kind >> value) out[key] = {kind == 1, value};
+    }
+    return out;
+}
+
+std::string lines(const engine::Settings::Values& values) {
+    std::string out;
+    for (const auto& [key, v] : values)
+        out += key + " " + (v.isBool ? "1 " : "0 ") + std::to_string(v.value) + "\n";
+    return out;
+}
+
+}  // namespace
+
+BrowserStore::~BrowserStore() {
+    served = nullptr;
+}
+
+engine::SettingsBackend::Loaded BrowserStore::load(engine::Settings& owner) {
+    served = &owner;
+    const std::string text = takeText(casefile_store_start());
+    Loaded loaded;
+    loaded.values = parseLines(text, "m ");
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 2, "p ") != 0) continue;
+        for (const auto& [key, value] : parseLines(line.substr(2))) {
+            // An entry that says what the main store says is nothing to write again.
+            auto main = loaded.values.find(key);
+            if (main != loaded.values.end() && main->second.value == value.value &&
+                main->second.isBool == value.isBool)
+                continue;
+            loaded.pending.emplace_back(key, value);
+        }
+    }
+    return loaded;
+}
+
+engine::SettingsBackend::Result BrowserStore::write(engine::Settings&, unsigned long ticket,
+                                                    const Values& changes, const Values& all, bool,
+                                                    Values* stored, std::string* problem) {
+    const std::string answer =
+        takeText(casefile_store_write(ticket, lines(changes).c_str(), lines(all).c_str()));
+    const std::string head = answer.substr(0, answer.find('\n'));
+    const std::string rest = head.size() < answer.size() ? answer.substr(head.size() + 1) : "";
+    if (head == "saved") {
+        *stored = parseLines(rest);
+        return Result::Saved;
+    }
+    if (head == "failed") {
+        *problem = rest;
+        return Result::Failed;
+    }
+    return Result::Later;
+}
+
+}  // namespace web
+
+extern "C" {
+
+// What the store keeps for `key` when `mine` is written over `stored`.
+EMSCRIPTEN_KEEPALIVE int casefile_store_merge(const char* key, int stored, int mine) {
+    return web::served && key ? web::served->merged(key, stored, mine) : mine;
+}
+
+// A save handed over as `ticket` ended: `text` is every key stored after it, or why it failed.
+EMSCRIPTEN_KEEPALIVE void casefile_store_ended(unsigned long ticket, int ok, const char* text) {
+    if (!web::served) return;
+    const std::string t = text ? text : "";
+    web::served->writeEnded(ticket, ok != 0, ok ? web::parseLines(t) : engine::Settings::Values{},
+                            ok ? std::string() : t);
+}
+
+// Keys another tab saved.
+EMSCRIPTEN_KEEPALIVE void casefile_store_heard(const char* text) {
+    if (web::served && text) web::served->takeStored(web::parseLines(text));
+}
+}
