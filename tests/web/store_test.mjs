@@ -6,6 +6,7 @@
 // when storage is refused.
 //
 // usage: node store_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -13,7 +14,7 @@ import { fileURLToPath } from "node:url";
 import { serve, launch } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [siteDir, , shotsArg] = process.argv.slice(2);
+const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
 if (!siteDir) {
   console.error("usage: node store_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]");
   process.exit(2);
@@ -431,6 +432,33 @@ try {
   });
 
   // --- a browser killed right after a completion ----------------------------------------------
+  await scenario("the earlier page's store carried over", async () => {
+    // The earlier page kept the desktop's SQLite file in IndexedDB "/data" (emscripten's IDBFS).
+    const dataDir = path.join(work, "earlier");
+    execFileSync(nativeBin, ["--headless", "--data-dir", dataDir, "--script", "-"],
+                 { input: toLevelWon + "\nquit\n", stdio: ["pipe", "ignore", "ignore"] });
+    const file = [...fs.readFileSync(path.join(dataDir, "casefile.sqlite"))];
+    const context = await browser.createBrowserContext();
+    const before = await context.newPage();
+    await before.goto(site.url + "pack/index.json");
+    await before.evaluate((bytes) => new Promise((resolve) => {
+      const open = indexedDB.open("/data", 21);
+      open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA");
+      open.onsuccess = () => {
+        const tx = open.result.transaction("FILE_DATA", "readwrite");
+        tx.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33206, contents: new Uint8Array(bytes) },
+                                        "/data/casefile.sqlite");
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), file);
+    await before.close();
+    const page = await openGame(context);
+    const s = await stored(page);
+    check("the earlier page's store is carried over on the first visit",
+          s.subLevel1 === 2 && s.CURRENT_LEVEL1 === 2 && s.CASE1_1 >= 1, `subLevel1 ${s.subLevel1}, CURRENT_LEVEL1 ${s.CURRENT_LEVEL1}, CASE1_1 ${s.CASE1_1}`);
+    await context.close();
+  });
+
   await scenario("a browser killed right after a completion", async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "casefile-killed-"));
     let run = await launch(profile);
