@@ -17,22 +17,6 @@ namespace automation {
 
 namespace {
 
-std::string keyName(engine::KeyCode key) {
-    using engine::KeyCode;
-    switch (key) {
-        case KeyCode::Back:
-            return "back";
-        case KeyCode::Menu:
-            return "menu";
-        case KeyCode::Enter:
-            return "enter";
-        case KeyCode::Space:
-            return "space";
-        default:
-            return "other";
-    }
-}
-
 // The part of the state line that says which screens run: a change there is a checkpoint.
 std::string screensOf(engine::Engine& eng) {
     std::string state = stateJson(eng);

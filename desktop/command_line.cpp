@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "automation/script_commands.h"
 #include "automation/text.h"
 #include "automation/time_scale.h"
 
@@ -47,6 +48,169 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
     return std::make_pair(*w, *h);
 }
 
+namespace {
+
+std::string windowSizeError(const std::string& value) {
+    return inQuotes(value) + " is not a size like 1024x768 (each side " +
+           std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")";
+}
+
+std::string folderCheck(const std::optional<fs::path>& folder) {
+    std::error_code ec;
+    if (!folder) return {};
+    if (!fs::exists(*folder, ec)) return "no such folder: " + folder->string();
+    if (!fs::is_directory(*folder, ec)) return "not a folder: " + folder->string();
+    return {};
+}
+
+// One option of the command line: what it is called, what its value is, what the usage text says
+// of it, how its value is taken and what the path it names must be.
+struct OptionEntry {
+    std::string_view name;
+    std::string_view value;  // in the usage ("DIR"); empty for a flag
+    std::string_view needs;  // what the value must be, for messages ("a folder")
+    std::string_view help;   // a '\n' continues it on the next line
+    // Takes the value into the options; what is wrong with it (without the option's name)
+    // otherwise. A flag is given an empty value.
+    std::string (*take)(Options& o, const std::string& value);
+    // What the path the option names must be, once the whole line has been read; what is wrong
+    // (without the option's name) otherwise.
+    std::string (*checkPath)(const Options& o) = nullptr;
+};
+
+const OptionEntry kOptions[] = {
+    {"--assets", "DIR", "a folder",
+     "look for pictures, sounds and fonts in DIR before the generated pack",
+     [](Options& o, const std::string& v) {
+         o.assets = fs::path(v);
+         return std::string();
+     },
+     [](const Options& o) { return folderCheck(o.assets); }},
+    {"--data-dir", "DIR", "a folder",
+     "keep the progress store in DIR (default: $XDG_DATA_HOME/casefile, or\n"
+     "~/.local/share/casefile; headless: a fresh folder removed at exit)",
+     [](Options& o, const std::string& v) {
+         o.dataDir = fs::path(v);
+         return std::string();
+     },
+     [](const Options& o) -> std::string {
+         std::error_code ec;
+         if (o.dataDir && fs::exists(*o.dataDir, ec) && !fs::is_directory(*o.dataDir, ec))
+             return "not a folder: " + o.dataDir->string();
+         return {};
+     }},
+    {"--window", "WxH", "a size WxH", "window size in pixels (default 1024x768)",
+     [](Options& o, const std::string& v) {
+         auto size = parseWindowSize(v);
+         if (!size) return windowSizeError(v);
+         o.windowWidth = size->first;
+         o.windowHeight = size->second;
+         return std::string();
+     }},
+    {"--fullscreen", "", "", "start in borderless fullscreen (F11 or Alt+Enter toggles it)",
+     [](Options& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+     }},
+    {"--more-url", "URL", "a URL",
+     "the page the More buttons open (default: none, the request is logged)",
+     [](Options& o, const std::string& v) {
+         if (!looksLikeUrl(v))
+             return inQuotes(v) + " is not a URL (like https://example.com/games)";
+         o.moreUrl = v;
+         return std::string();
+     }},
+    {"--time-scale", "K", "a number K",
+     "run game time K times faster (0.0000116 <= K <= 100; headless: each 1/60 s\n"
+     "step covers K/60 s of game time)",
+     [](Options& o, const std::string& v) {
+         auto k = automation::parseTimeScale(v);
+         if (!k) return inQuotes(v) + " is not " + automation::kTimeScaleRange;
+         o.timeScale = *k;
+         o.timeScaleGiven = true;
+         return std::string();
+     }},
+    {"--headless", "", "", "run without a window: recording audio and host, fixed 1/60 s steps",
+     [](Options& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+     }},
+    {"--script", "FILE|-", "a file (or - for standard input)",
+     "with --headless: run the commands in FILE, or from standard input\n"
+     "line by line with - (also the default for --headless)",
+     [](Options& o, const std::string& v) {
+         o.script = v;
+         return std::string();
+     },
+     [](const Options& o) -> std::string {
+         if (!o.script || *o.script == "-") return {};
+         std::error_code ec;
+         fs::path file(*o.script);
+         if (!fs::exists(file, ec)) return "no such file: " + *o.script;
+         if (fs::is_directory(file, ec)) return "a folder, not a file: " + *o.script;
+         std::ifstream in(file);
+         if (!in) return "cannot read " + *o.script;
+         return {};
+     }},
+    {"--check", "", "",
+     "with --script: compare the state at every check line and stop at the\n"
+     "first difference (exit status 3); a recording replays from the store and\n"
+     "time scale its head names",
+     [](Options& o, const std::string&) {
+         o.check = true;
+         return std::string();
+     }},
+    {"--record", "FILE", "a file to write",
+     "in the window: write the session to FILE as a script, line by line, with\n"
+     "check lines of the state; replay it with --headless --script FILE --check",
+     [](Options& o, const std::string& v) {
+         o.record = fs::path(v);
+         return std::string();
+     },
+     [](const Options& o) -> std::string {
+         if (!o.record) return {};
+         std::error_code ec;
+         const fs::path& file = *o.record;
+         if (fs::is_directory(file, ec)) return "a folder, not a file: " + file.string();
+         fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+         if (!fs::is_directory(folder, ec)) return "no such folder: " + folder.string();
+         return {};
+     }},
+    {"--check-assets", "DIR", "a folder",
+     "list every asset name the game can ask for and which of them DIR lacks",
+     [](Options& o, const std::string& v) {
+         o.checkAssets = fs::path(v);
+         return std::string();
+     }},
+    {"--version", "", "", "print the version",
+     [](Options& o, const std::string&) {
+         o.version = true;
+         return std::string();
+     }},
+    {"--help", "", "", "print this help",
+     [](Options& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     }},
+};
+
+// The usage line's width, and the column where an option's help starts.
+constexpr size_t kUsageWidth = 88;
+constexpr size_t kOptionIndent = 2;
+constexpr size_t kOptionColumn = 22;
+
+const OptionEntry* optionNamed(const std::string& name) {
+    for (const OptionEntry& o : kOptions)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+std::string named(const OptionEntry& o) {
+    return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
+}
+
+}  // namespace
+
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;
@@ -59,93 +223,35 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
-            if (size_t eq = arg.find('='); eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        } else {
+        if (arg.rfind("--", 0) != 0)
             return fail("unexpected argument " + inQuotes(arg) + " (options start with --)");
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
         }
+        if (arg == "--") return fail("unexpected argument '--'");
+        const OptionEntry* option = optionNamed(arg);
+        if (!option) return fail("unknown option " + inQuotes(arg));
 
-        // Flags without a value.
-        auto flag = [&](bool& target) -> bool {
-            if (inlineValue) return false;
-            target = true;
-            return true;
-        };
-        if (arg == "--fullscreen" || arg == "--headless" || arg == "--version" || arg == "--help" ||
-            arg == "--check") {
-            bool& target = arg == "--fullscreen" ? o.fullscreen
-                           : arg == "--headless" ? o.headless
-                           : arg == "--version"  ? o.version
-                           : arg == "--check"    ? o.check
-                                                 : o.help;
-            if (!flag(target)) return fail(inQuotes(arg) + " takes no value");
-            continue;
-        }
-
-        // Options with a value: inline after '=' or the next argument.
-        static const char* const withValue[] = {"--assets",       "--data-dir",   "--window",
-                                                "--more-url",     "--time-scale", "--script",
-                                                "--check-assets", "--record"};
-        bool known = false;
-        for (const char* name : withValue)
-            known = known || arg == name;
-        if (!known) {
-            if (arg == "--") return fail("unexpected argument '--'");
-            return fail("unknown option " + inQuotes(arg));
-        }
-        std::string what = arg == "--window"       ? "a size WxH"
-                           : arg == "--more-url"   ? "a URL"
-                           : arg == "--time-scale" ? "a number K"
-                           : arg == "--script"     ? "a file (or - for standard input)"
-                           : arg == "--record"     ? "a file to write"
-                                                   : "a folder";
         std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
+        if (option->value.empty()) {
+            if (inlineValue) return fail(inQuotes(arg) + " takes no value");
         } else {
-            if (i + 1 >= args.size()) return fail(inQuotes(arg) + " needs " + what);
-            value = args[++i];
-            // "--assets --headless" is a forgotten value, not a folder called "--headless".
-            if (value.rfind("--", 0) == 0 && value.size() > 2)
-                return fail(inQuotes(arg) + " needs " + what + ", not the option " +
-                            inQuotes(value));
+            // A value inline after '=' or the next argument.
+            const std::string needs = inQuotes(arg) + " needs " + std::string(option->needs);
+            if (inlineValue) {
+                value = *inlineValue;
+            } else {
+                if (i + 1 >= args.size()) return fail(needs);
+                value = args[++i];
+                // "--assets --headless" is a forgotten value, not a folder called "--headless".
+                if (value.rfind("--", 0) == 0 && value.size() > 2)
+                    return fail(needs + ", not the option " + inQuotes(value));
+            }
+            if (value.empty()) return fail(needs + ", got nothing");
         }
-        if (value.empty()) return fail(inQuotes(arg) + " needs " + what + ", got nothing");
-
-        if (arg == "--assets") {
-            o.assets = fs::path(value);
-        } else if (arg == "--data-dir") {
-            o.dataDir = fs::path(value);
-        } else if (arg == "--check-assets") {
-            o.checkAssets = fs::path(value);
-        } else if (arg == "--script") {
-            o.script = value;
-        } else if (arg == "--record") {
-            o.record = fs::path(value);
-        } else if (arg == "--window") {
-            auto size = parseWindowSize(value);
-            if (!size)
-                return fail(
-                    "'--window': " + inQuotes(value) + " is not a size like 1024x768 (each side " +
-                    std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")");
-            o.windowWidth = size->first;
-            o.windowHeight = size->second;
-        } else if (arg == "--time-scale") {
-            auto k = automation::parseTimeScale(value);
-            if (!k)
-                return fail("'--time-scale': " + inQuotes(value) + " is not " +
-                            automation::kTimeScaleRange);
-            o.timeScale = *k;
-            o.timeScaleGiven = true;
-        } else if (arg == "--more-url") {
-            if (!looksLikeUrl(value))
-                return fail("'--more-url': " + inQuotes(value) +
-                            " is not a URL (like https://example.com/games)");
-            o.moreUrl = value;
-        }
+        if (std::string wrong = option->take(o, value); !wrong.empty())
+            return fail(inQuotes(arg) + ": " + wrong);
     }
 
     bool running = !o.help && !o.version && !o.checkAssets;
@@ -163,73 +269,43 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     return result;
 }
 
-std::string checkPaths(const Options& o) {
-    std::error_code ec;
-    if (o.assets) {
-        if (!fs::exists(*o.assets, ec)) return "'--assets': no such folder: " + o.assets->string();
-        if (!fs::is_directory(*o.assets, ec))
-            return "'--assets': not a folder: " + o.assets->string();
-    }
-    if (o.dataDir && fs::exists(*o.dataDir, ec) && !fs::is_directory(*o.dataDir, ec))
-        return "'--data-dir': not a folder: " + o.dataDir->string();
-    if (o.record) {
-        const fs::path& file = *o.record;
-        if (fs::is_directory(file, ec)) return "'--record': a folder, not a file: " + file.string();
-        fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-        if (!fs::is_directory(folder, ec)) return "'--record': no such folder: " + folder.string();
-    }
-    if (o.script && *o.script != "-") {
-        fs::path file(*o.script);
-        if (!fs::exists(file, ec)) return "'--script': no such file: " + *o.script;
-        if (fs::is_directory(file, ec)) return "'--script': a folder, not a file: " + *o.script;
-        std::ifstream in(file);
-        if (!in) return "'--script': cannot read " + *o.script;
-    }
+std::string checkPaths(const Options& options) {
+    for (const OptionEntry& o : kOptions)
+        if (o.checkPath)
+            if (std::string wrong = o.checkPath(options); !wrong.empty())
+                return inQuotes(std::string(o.name)) + ": " + wrong;
     return {};
 }
 
 std::string usageText() {
-    return R"(usage: casefile [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
-                [--more-url URL] [--time-scale K] [--headless] [--script FILE|-]
-                [--check] [--record FILE] [--check-assets DIR] [--version] [--help]
-
-  --assets DIR        look for pictures, sounds and fonts in DIR before the generated pack
-  --data-dir DIR      keep the progress store in DIR (default: $XDG_DATA_HOME/casefile, or
-                      ~/.local/share/casefile; headless: a fresh folder removed at exit)
-  --window WxH        window size in pixels (default 1024x768)
-  --fullscreen        start in borderless fullscreen (F11 or Alt+Enter toggles it)
-  --more-url URL      the page the More buttons open (default: none, the request is logged)
-  --time-scale K      run game time K times faster (0.0000116 <= K <= 100; headless: each 1/60 s
-                      step covers K/60 s of game time)
-  --headless          run without a window: recording audio and host, fixed 1/60 s steps
-  --script FILE|-     with --headless: run the commands in FILE, or from standard input
-                      line by line with - (also the default for --headless)
-  --check             with --script: compare the state at every check line and stop at the
-                      first difference (exit status 3); a recording replays from the store and
-                      time scale its head names
-  --record FILE       in the window: write the session to FILE as a script, line by line, with
-                      check lines of the state; replay it with --headless --script FILE --check
-  --check-assets DIR  list every asset name the game can ask for and which of them DIR lacks
-  --version           print the version
-  --help              print this help
-
-script commands (one a line; blank lines and lines starting with # are skipped):
-  wait S                  advance S seconds of game time
-  frame S                 one late frame: the steps of S seconds (at most 6) run back to back
-  tap X Y                 touch down, one frame, touch up at design point (X, Y)
-  down ID X Y | move ID X Y | up ID X Y   raw touches (drags, pinches)
-  cancel ID               the touch is cancelled (as when the window goes to the background)
-  drag X1 Y1 X2 Y2 S      down, moves every frame for S seconds, up
-  key back | key NAME     key release (back, escape, backspace, menu, enter, space, other)
-  background S            enter the background, S seconds pass, return
-  shot FILE.png           draw the current frame to a PNG
-  state                   print the game's state as one JSON line
-  tree                    print the running screen's node tree as one JSON line
-  check JSON              with --check: the state must hold every field JSON gives (a state
-                          line, with "tree" the digest of the node tree, or a part of one)
-  quit                    end the run
-Design points: origin at the bottom left, y up, on a 1024 x 768 screen.
-)";
+    std::string text = "usage: casefile";
+    const std::string indent(std::string("usage: casefile").size(), ' ');
+    size_t lineStart = 0;
+    for (const OptionEntry& o : kOptions) {
+        std::string item = "[" + named(o) + "]";
+        if (text.size() - lineStart + 1 + item.size() > kUsageWidth) {
+            text += "\n";
+            lineStart = text.size();
+            text += indent;
+        }
+        text += " " + item;
+    }
+    text += "\n\n";
+    for (const OptionEntry& o : kOptions) {
+        std::string left = std::string(kOptionIndent, ' ') + named(o);
+        left += std::string(left.size() + 2 < kOptionColumn ? kOptionColumn - left.size() : 2, ' ');
+        std::string_view help = o.help;
+        for (size_t nl; (nl = help.find('\n')) != std::string_view::npos;
+             help.remove_prefix(nl + 1)) {
+            text += left + std::string(help.substr(0, nl)) + "\n";
+            left = std::string(kOptionColumn, ' ');
+        }
+        text += left + std::string(help) + "\n";
+    }
+    text += "\nscript commands (one a line; blank lines and lines starting with # are skipped):\n";
+    text += automation::scriptCommandsHelp();
+    text += "Design points: origin at the bottom left, y up, on a 1024 x 768 screen.\n";
+    return text;
 }
 
 }  // namespace desktop

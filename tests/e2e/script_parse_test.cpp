@@ -130,6 +130,17 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
 }
 
 // A check line's JSON is the rest of the line as it stands, spaces inside strings included.
+// A recording writes each key by the name the script reads back as the same key.
+TEST(ScriptParse, EveryKeyARecordingWritesReadsBackAsThatKey) {
+    for (KeyCode key :
+         {KeyCode::Back, KeyCode::Menu, KeyCode::Enter, KeyCode::Space, KeyCode::Other}) {
+        const std::string name = automation::keyName(key);
+        EXPECT_EQ(automation::keyByName(name), key) << name;
+    }
+    EXPECT_EQ(automation::keyName(KeyCode::Back), "back");
+    EXPECT_EQ(automation::keyName(KeyCode::None), "other") << "a key without a name";
+}
+
 TEST(ScriptParse, CheckTakesTheRestOfTheLineAsItsJson) {
     ParsedLine p = parseScriptLine("  check { \"scene\" : \"Map View\" , \"stack\": [] }  \r");
     ASSERT_EQ(p.kind, ParsedLine::Kind::Command) << p.error;
