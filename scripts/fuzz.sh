@@ -12,12 +12,9 @@ build="$root/build-fuzz"
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (Debian package clang)" >&2; exit 1; }
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" -DCASEFILE_FUZZ=ON -DCASEFILE_TESTS=OFF -DCASEFILE_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel --target fuzz_particles fuzz_script fuzz_store
+# The fuzz preset (CMakePresets.json): clang, the libraries instrumented, build-fuzz/.
+(cd "$root" && cmake --preset fuzz -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" >/dev/null)
+(cd "$root" && cmake --build --preset fuzz --parallel)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

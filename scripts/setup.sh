@@ -24,17 +24,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The build folders are the presets' (CMakePresets.json): desktop in build/, asan in build-asan/.
+preset=desktop
 build="$root/build"
-flags=(-DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
+  preset=asan
   build="$root/build-asan"
-  flags+=(-DCASEFILE_SANITIZE=ON -DCASEFILE_BENCH=OFF)
   shift
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
+(cd "$root" && cmake --preset "$preset" -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" >/dev/null)
 # The build's own lines go to standard error, so a caller that keeps only the folder name
 # (test.sh) still shows why a build failed.
-cmake --build "$build" --parallel "${targets[@]}" >&2
+(cd "$root" && cmake --build --preset "$preset" --parallel "${targets[@]}" >&2)
 echo "$build"
