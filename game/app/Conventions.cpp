@@ -7,6 +7,7 @@
 #include "game/app/GameState.h"
 #include "game/host/HostBridge.h"
 #include "game/tables/DesignSize.h"
+#include "game/tables/ScreenAssets.h"
 
 namespace conventions {
 
@@ -43,13 +44,13 @@ void playEffect(Engine& eng, const std::string& file) {
 }
 
 void tapSound(Engine& eng) {
-    playEffect(eng, "Button.mp3");
+    playEffect(eng, asset_names::sounds::kButton);
 }
 
 void startBackgroundMusic(Engine& eng) {
     auto& audio = eng.audio();
     audio.stopMusic();
-    audio.playMusic("the_last_crusade.mp3", true);
+    audio.playMusic(asset_names::sounds::kMusic, true);
 }
 
 engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime, float downTime,
@@ -66,18 +67,18 @@ std::string flipSound(Engine& eng) {
     if (MUSIC == 1) {
         audio.setMusicVolume(0.0f);
         MUSIC = 0;
-        return "Panal_Sound_Off.png";
+        return asset_names::buttons::kSoundOff;
     }
     if (MUSIC == 0) {
         audio.setMusicVolume(1.0f);
         MUSIC = 1;
-        return "Panal_Sound_On.png";
+        return asset_names::buttons::kSoundOn;
     }
     return {};
 }
 
 std::string soundPicture() {
-    return MUSIC == 1 ? "Panal_Sound_On.png" : "Panal_Sound_Off.png";
+    return MUSIC == 1 ? asset_names::buttons::kSoundOn : asset_names::buttons::kSoundOff;
 }
 
 float moreButtonScale(float scaleFactorX, float scaleFactorY) {

@@ -24,9 +24,10 @@ ScaleFactors scaleFactors(engine::Engine& eng);
 
 // Plays an effect (not looping, pitch 1, pan 0, gain 1) only while MUSIC is 1.
 void playEffect(engine::Engine& eng, const std::string& file);
-// "Button.mp3" while MUSIC is 1.
+// The tap sound (asset_names::sounds::kButton) while MUSIC is 1.
 void tapSound(engine::Engine& eng);
-// Stops the background music and starts "the_last_crusade.mp3" looping, whatever MUSIC is.
+// Stops the background music and starts the game's music (asset_names::sounds::kMusic) looping,
+// whatever MUSIC is.
 void startBackgroundMusic(engine::Engine& eng);
 
 // Two scale steps to k times the resting scale and back, optionally after a delay (< 0: none).
@@ -34,7 +35,7 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
                                 float delay = -1);
 
 // The sound switch's flip: MUSIC 1 -> 0 (music volume 0) or 0 -> 1 (volume 1). Returns the picture
-// the switch shows now ("Panal_Sound_Off.png" or "Panal_Sound_On.png"). Other MUSIC values: no
+// the switch shows now (asset_names::buttons::kSoundOff or kSoundOn). Other MUSIC values: no
 // change, returns an empty string.
 std::string flipSound(engine::Engine& eng);
 // The picture for the current MUSIC.

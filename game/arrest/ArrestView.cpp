@@ -9,6 +9,10 @@
 #include "game/arrest/ArrestCases.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/Messagescreen.h"
+#include "game/tables/ScreenAssets.h"
+
+// The pictures and sounds of this screen.
+namespace files = asset_names::arrest;
 
 namespace {
 
@@ -26,17 +30,19 @@ bool ArrestView::init() {
     scaleFactorY = factors.scaleFactorY;
     const engine::Vec2 centre(factors.visibleSize.width / 2, factors.visibleSize.height / 2);
 
-    background = addChild(engine::Sprite::create(engine(), "puzzle_bg.jpg"), 0, "background");
+    background = addChild(engine::Sprite::create(engine(), asset_names::puzzle::kBackground), 0,
+                          "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    heightLine = addChild(engine::Sprite::create(engine(), "heightline.png"), 0, "heightLine");
+    heightLine = addChild(engine::Sprite::create(engine(), files::kHeightLine), 0, "heightLine");
     heightLine->setScale(scaleFactorX, scaleFactorY);
     heightLine->setPosition(centre);
 
     setArrestView();
 
-    moreButton = addChild(engine::Sprite::create(engine(), "More_Btn.png"), 0, "moreButton");
+    moreButton =
+        addChild(engine::Sprite::create(engine(), asset_names::buttons::kMore), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(79, 80));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
@@ -63,8 +69,8 @@ void ArrestView::setArrestView() {
 
     suspectLeft = sprite(line->leftSuspect, at(379, line->yL), "suspectLeft");
     suspectRight = sprite(line->rightSuspect, at(705, line->yR), "suspectRight");
-    jail = sprite("jail.png", at(512, 1536), "jail");
-    arrestPanel = sprite("arrestPanel.png", at(512, 143), "arrestPanel");
+    jail = sprite(files::kJail, at(512, 1536), "jail");
+    arrestPanel = sprite(files::kPanel, at(512, 143), "arrestPanel");
     const float clueX[3] = {301, 515, 727};
     for (int i = 0; i < 3; ++i)
         clues[i] = sprite(line->clues[i], at(clueX[i], 163), indexed("clues", i));
@@ -72,7 +78,7 @@ void ArrestView::setArrestView() {
     const char* markerPictures[2] = {line->leftMarker, line->rightMarker};
     const engine::Vec2 parked = at(arrest::kParkingPoint.x, arrest::kParkingPoint.y);
     for (int i = 0; i < 2; ++i) {
-        arrestButtons[i] = sprite("Arrestbutton.png", parked, indexed("arrestButtons", i));
+        arrestButtons[i] = sprite(files::kArrestButton, parked, indexed("arrestButtons", i));
         markers[i] = sprite(markerPictures[i], parked, indexed("markers", i));
     }
     for (int i = 0; i < 2; ++i) {

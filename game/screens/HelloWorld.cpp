@@ -6,6 +6,10 @@
 #include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
+#include "game/tables/ScreenAssets.h"
+
+// The pictures and sounds of this screen.
+namespace files = asset_names::main_menu;
 
 std::unique_ptr<engine::Screen> HelloWorld::createScene() {
     return conventions::sceneOf<HelloWorld>(runningEngine());
@@ -33,20 +37,20 @@ bool HelloWorld::init() {
     // The menu's music plays whatever the sound switch says; with sound off it is at volume 0.
     conventions::startBackgroundMusic(engine());
 
-    background = addSprite("Main_BG.jpg", "background", 0, 0);
+    background = addSprite(files::kBackground, "background", 0, 0);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
-    character2 = addSprite("Main_Char2.png", "character2", 1000, 276);
+    character2 = addSprite(files::kCharacter2, "character2", 1000, 276);
     slideIn(character2, 822, 276, 0.7f);
-    character1 = addSprite("Main_Char1.png", "character1", -554, 278);
+    character1 = addSprite(files::kCharacter1, "character1", -554, 278);
     slideIn(character1, 554, 278, 0.7f);
-    playButton = addSprite("Main_Play.png", "playButton", -201, 360);
+    playButton = addSprite(files::kPlay, "playButton", -201, 360);
     slideIn(playButton, 201, 360, 0.8f);
-    moreButton = addSprite("Main_More.png", "moreButton", -201, 260);
+    moreButton = addSprite(files::kMore, "moreButton", -201, 260);
     slideIn(moreButton, 201, 260, 1.0f);
     soundButton = addSprite(conventions::soundPicture(), "soundButton", 980, 667);
-    title1 = addSprite("Main_Title1.png", "title1", 280, 658);
-    title2 = addSprite("Main_Title2.png", "title2", 283, 565);
-    title3 = addSprite("Main_Title3.png", "title3", 497, 669);
+    title1 = addSprite(files::kTitle1, "title1", 280, 658);
+    title2 = addSprite(files::kTitle2, "title2", 283, 565);
+    title3 = addSprite(files::kTitle3, "title3", 497, 669);
 
     conventions::listenForTouches(this, true, [this](engine::Touch& t) { onTouchBegan(t); });
     conventions::listenForKeys(this, [this](engine::KeyCode k) { onKeyReleased(k); });

@@ -9,6 +9,10 @@
 #include "game/screens/MapView.h"
 #include "game/screens/New_Loading.h"
 #include "game/tables/AssetNames.h"
+#include "game/tables/ScreenAssets.h"
+
+// The pictures and sounds of this screen.
+namespace files = asset_names::level_selection;
 
 namespace {
 
@@ -41,17 +45,17 @@ bool LevelScreen::init() {
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
-    auto bg = Sprite::create(engine(), "LC_BG.jpg");
+    auto bg = Sprite::create(engine(), files::kBackground);
     bg->setScale(scaleFactorX, scaleFactorY);
     bg->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
     background = addChild(std::move(bg), 0, "background");
 
-    auto home = Sprite::create(engine(), "Panal_Home.png");
+    auto home = Sprite::create(engine(), asset_names::buttons::kHome);
     home->setScale(scaleFactorX, scaleFactorY);
     home->setPosition(957 * scaleFactorX, 702 * scaleFactorY);
     homeButton = addChild(std::move(home), 0, "homeButton");
 
-    auto more = Sprite::create(engine(), "More_Btn.png");
+    auto more = Sprite::create(engine(), asset_names::buttons::kMore);
     more->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     more->setPosition(85 * scaleFactorX, 689 * scaleFactorY);
     moreButton = addChild(std::move(more), 0, "moreButton");
@@ -64,7 +68,7 @@ bool LevelScreen::init() {
         levelPictures[i] = addChild(std::move(picture), 0, indexed("levelPictures", i));
 
         // The lock and the stars sit in the picture's own, unscaled coordinates.
-        auto lock = Sprite::create(engine(), "Lock.png");
+        auto lock = Sprite::create(engine(), files::kLock);
         lock->setPosition(42, 208);
         lock->setOpacity(kLockClosed);
         levelLocks[i] = levelPictures[i]->addChild(std::move(lock), 0, indexed("levelLocks", i));
@@ -108,7 +112,7 @@ bool LevelScreen::init() {
 void LevelScreen::openLevel(int level) {
     engine::Sprite* lock = levelLocks[level - 1];
     lock->setOpacity(kLockOpen);
-    lock->setPicture("open_lock.png");
+    lock->setPicture(files::kOpenLock);
 }
 
 // Every test is made for every touch; a closed level does not even sound.

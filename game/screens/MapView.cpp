@@ -14,14 +14,15 @@
 #include "game/screens/New_Loading.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/MapPlaces.h"
+#include "game/tables/ScreenAssets.h"
 
 namespace {
 
 using map_places::kCasePlaces;
 using map_places::kHomePlace;
 
-constexpr const char* kOpenMarker = "location1.png";
-constexpr const char* kSolvedMarker = "location2.png";
+constexpr const char* kOpenMarker = asset_names::case_map::kLocation1;
+constexpr const char* kSolvedMarker = asset_names::case_map::kLocation2;
 
 void showPicture(engine::MenuButton* button, const std::string& picture) {
     button->setNormalPicture(picture);
@@ -76,9 +77,9 @@ bool MapView::init() {
 
     // The home button and the ten case markers, scaled with the screen.
     std::vector<std::unique_ptr<engine::MenuButton>> buttons;
-    buttons.push_back(
-        engine::MenuButton::create(engine(), "Panal_Home.png", "Panal_Home.png",
-                                   [this](engine::MenuButton*) { call_Home_Click(); }));
+    buttons.push_back(engine::MenuButton::create(
+        engine(), asset_names::buttons::kHome, asset_names::buttons::kHome,
+        [this](engine::MenuButton*) { call_Home_Click(); }));
     homeButton = buttons.back().get();
     homeButton->setName("homeButton");
     homeButton->setScale(scaleFactorX, scaleFactorY);
@@ -120,7 +121,8 @@ bool MapView::init() {
     caseMenu->setPosition(512, 384);
     pz->addChild(std::move(menu), 0, "caseMenu");
 
-    auto more = engine::MenuButton::create(engine(), "More_Btn.png", "More_Btn.png",
+    auto more = engine::MenuButton::create(engine(), asset_names::buttons::kMore,
+                                           asset_names::buttons::kMore,
                                            [this](engine::MenuButton*) { More_Action(); });
     moreButton = more.get();
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));

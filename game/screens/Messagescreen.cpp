@@ -9,6 +9,10 @@
 #include "game/screens/MapView.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/MessageLines.h"
+#include "game/tables/ScreenAssets.h"
+
+// The pictures and sounds of this screen.
+namespace files = asset_names::messages;
 
 namespace {
 
@@ -33,7 +37,7 @@ std::string stepKey(const char* prefix, size_t index) {
 bool typingSound(engine::Audio& audio) {
     if (MUSIC != 1) return false;
     audio.stopAllEffects();
-    audio.playEffect("Printalphabet.mp3", false, 1.0f, 0.0f, 1.0f);
+    audio.playEffect(files::kTyping, false, 1.0f, 0.0f, 1.0f);
     return true;
 }
 
@@ -75,12 +79,12 @@ bool Messagescreen::init() {
     scaleFactorY = factors.scaleFactorY;
     const Vec2 centre(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    auto dim = Sprite::create(engine(), "Msg_Transparnt.png");
+    auto dim = Sprite::create(engine(), files::kDimmer);
     dim->setScale(scaleFactorX, scaleFactorY);
     dim->setPosition(centre);
     backdrop = addChild(std::move(dim), 0, "backdrop");
 
-    auto panel = Sprite::create(engine(), "All_Panal_Bg.png");
+    auto panel = Sprite::create(engine(), files::kPanel);
     panel->setScale(scaleFactorX * 1.4f, scaleFactorY * 1.4f);
     panel->setPosition(centre);
     panelBackground = addChild(std::move(panel), 0, "panelBackground");
@@ -105,7 +109,7 @@ bool Messagescreen::init() {
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }
 
-    auto skip = Sprite::create(engine(), "Btn_SKIP.png");
+    auto skip = Sprite::create(engine(), files::kSkip);
     skip->setScale(scaleFactorX, scaleFactorY);
     skip->setPosition(521 * scaleFactorX, 182 * scaleFactorY);
     skip->setOpacity(kSkipReady);

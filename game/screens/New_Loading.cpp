@@ -7,6 +7,10 @@
 #include "game/app/RunningEngine.h"
 #include "game/play/PlayArea.h"
 #include "game/screens/HelloWorld.h"
+#include "game/tables/ScreenAssets.h"
+
+// The pictures and sounds of this screen.
+namespace files = asset_names::loading;
 
 namespace {
 
@@ -43,27 +47,27 @@ bool New_Loading::init() {
     if (MUSIC == 1) {
         auto& audio = engine().audio();
         audio.stopMusic();
-        audio.playMusic("constant_wail_from_police_siren.mp3", true);
+        audio.playMusic(files::kSiren, true);
     }
 
     auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
     scaleFactorY = factors.scaleFactorY;
 
-    background = addSprite("Load_BG.jpg", "background", true);
+    background = addSprite(files::kBackground, "background", true);
     background->setPosition(factors.visibleSize.width * 0.5f, factors.visibleSize.height * 0.5f);
 
-    character1 = addSprite("Load_Char_1.png", "character1", true);
+    character1 = addSprite(files::kCharacter1, "character1", true);
     place(character1, -167, 287);
     character1->runAction(easeBackIn(moveTo(1.0f, Vec2(167 * scaleFactorX, 287 * scaleFactorY))));
-    character2 = addSprite("Load_Char_2.png", "character2", true);
+    character2 = addSprite(files::kCharacter2, "character2", true);
     place(character2, 1200, 267);
     character2->runAction(easeBackIn(moveTo(1.0f, Vec2(842 * scaleFactorX, 267 * scaleFactorY))));
 
     // The roof lights: the two outer rows are added in turn, then placed.
     for (size_t i = 0; i < lightsA.size(); ++i) {
-        lightsA[i] = addSprite("Load_Light2.png", indexed("lightsA", i), false);
-        lightsB[i] = addSprite("Load_Light3.png", indexed("lightsB", i), false);
+        lightsA[i] = addSprite(files::kLight2, indexed("lightsA", i), false);
+        lightsB[i] = addSprite(files::kLight3, indexed("lightsB", i), false);
     }
     const float lightsAX[] = {467, 483, 497};
     const float lightsBX[] = {534, 548, 561};
@@ -73,7 +77,7 @@ bool New_Loading::init() {
     }
     const float lightsCX[] = {523, 514};
     for (size_t i = 0; i < lightsC.size(); ++i) {
-        lightsC[i] = addSprite("Load_Light1.png", indexed("lightsC", i), false);
+        lightsC[i] = addSprite(files::kLight1, indexed("lightsC", i), false);
         place(lightsC[i], lightsCX[i], 405);
     }
     for (auto* light : lightsA)
@@ -84,19 +88,19 @@ bool New_Loading::init() {
         light->runAction(blink(0.8f, 1.0f));
 
     // The headlights start lit.
-    lightsD[0] = addSprite("Load_Light4.png", "lightsD[0]", true);
+    lightsD[0] = addSprite(files::kLight4, "lightsD[0]", true);
     place(lightsD[0], 453, 332);
     lightsD[0]->runAction(blink(0.5f, 0.7f));
-    lightsD[1] = addSprite("Load_Light4.png", "lightsD[1]", true);
+    lightsD[1] = addSprite(files::kLight4, "lightsD[1]", true);
     place(lightsD[1], 578, 334);
     lightsD[1]->runAction(blink(0.5f, 0.7f));
 
-    loadingText = addSprite("Load_txt.png", "loadingText", true);
+    loadingText = addSprite(files::kText, "loadingText", true);
     place(loadingText, 471, 209);
 
     const float dotsX[] = {611, 637, 662};
     for (size_t i = 0; i < dots.size(); ++i) {
-        dots[i] = addSprite("Load_Dot.png", indexed("dots", i), false);
+        dots[i] = addSprite(files::kDot, indexed("dots", i), false);
         place(dots[i], dotsX[i], 200);
     }
     dots[0]->runAction(blink(0.5f, 1.0f));

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "engine/geometry.h"
+#include "game/tables/ScreenAssets.h"
 
 namespace level_content {
 
@@ -163,19 +164,20 @@ inline constexpr IconScale kIconScales[] = {
     {10, 3, 0, 0.8f, 0.8f}, {10, 3, 3, 0.8f, 0.8f}, {10, 3, 5, 0.8f, 0.8f}, {10, 3, 9, 0.7f, 0.7f},
 };
 
+namespace effect_files = asset_names::scene_effects;
 inline constexpr Effect kEffects[] = {
-    {1, 1, "Bg_Light_Dot.plist", {403, 565}}, {1, 1, "Bg_YelloLight.plist", {109, 668}},
-    {1, 2, "Bg_Light_Dot.plist", {403, 565}}, {1, 2, "Bg_YelloLight.plist", {109, 668}},
-    {1, 3, "Bg_Leaf.plist", {899, 681}},      {1, 3, "BG_Flower.plist", {100, 270}},
-    {2, 1, "Bg_Leaf.plist", {899, 681}},
-    {2, 2, "Bg_Leaf.plist", {899, 681}},
-    {2, 3, "FullBgFeaf.plist", {899, 681}},   {2, 3, "Bg_YelloLight.plist", {899, 681}},
-    {3, 1, "SkySmok.plist", {562, 657}},
-    {3, 2, "SkySmok.plist", {562, 657}},
-    {5, 1, "Shnow.plist", {562, 657}},
-    {5, 2, "Shnow.plist", {562, 657}},
-    {7, 1, "Shnow.plist", {562, 657}},
-    {7, 2, "Shnow.plist", {562, 657}},
+    {1, 1, effect_files::kLightDot, {403, 565}}, {1, 1, effect_files::kYellowLight, {109, 668}},
+    {1, 2, effect_files::kLightDot, {403, 565}}, {1, 2, effect_files::kYellowLight, {109, 668}},
+    {1, 3, effect_files::kLeaf, {899, 681}}, {1, 3, effect_files::kFlower, {100, 270}},
+    {2, 1, effect_files::kLeaf, {899, 681}},
+    {2, 2, effect_files::kLeaf, {899, 681}},
+    {2, 3, effect_files::kFullLeaf, {899, 681}}, {2, 3, effect_files::kYellowLight, {899, 681}},
+    {3, 1, effect_files::kSkySmoke, {562, 657}},
+    {3, 2, effect_files::kSkySmoke, {562, 657}},
+    {5, 1, effect_files::kSnow, {562, 657}},
+    {5, 2, effect_files::kSnow, {562, 657}},
+    {7, 1, effect_files::kSnow, {562, 657}},
+    {7, 2, effect_files::kSnow, {562, 657}},
 };
 
 // Where each object's copy lies inside the level 2 lens, from the lens centre.

@@ -16,6 +16,7 @@
 #include "game/tables/MapPlaces.h"
 #include "game/tables/MessageLines.h"
 #include "game/tables/PuzzleTable.h"
+#include "game/tables/ScreenAssets.h"
 
 namespace assetgen {
 

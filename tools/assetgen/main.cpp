@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game/tables/AssetNames.h"
+#include "game/tables/ScreenAssets.h"
 #include "tools/assetgen/pack.h"
 
 namespace fs = std::filesystem;
@@ -78,11 +79,12 @@ int main(int argc, char** argv) {
     }
 
     // The fonts the game names, all free DejaVu faces, with their licence.
-    const std::pair<fs::path, const char*> fontCopies[] = {{sans, asset_names::kDefaultFont},
-                                                           {sans, "fonts/arial.ttf"},
-                                                           {sans, "fonts/cs_regular.ttf"},
-                                                           {bold, "fonts/Marker Felt.ttf"},
-                                                           {licence, "fonts/LICENSE-DejaVu.txt"}};
+    const std::pair<fs::path, const char*> fontCopies[] = {
+        {sans, asset_names::kDefaultFont},
+        {sans, asset_names::level::kArialFont},
+        {sans, asset_names::level::kCaseFont},
+        {bold, asset_names::level::kMarkerFeltFont},
+        {licence, "fonts/LICENSE-DejaVu.txt"}};
     for (const auto& [from, to] : fontCopies) {
         fs::copy_file(from, outDir / to, fs::copy_options::overwrite_existing, ec);
         if (ec) {

@@ -732,7 +732,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         c.text("POLICE", 515, 482, fonts().sansBold, 16, kNavy);
         c.draw(roundRect(385, 492, 40, 34, 6), ink(), ink(), 0);
         c.draw(roundRect(605, 492, 40, 34, 6), ink(), ink(), 0);
-        out.picture(c, "Load_BG.jpg");
+        out.picture(c, asset_names::loading::kBackground);
     });
     jobs.push_back([](Output& out) {
         Figure detective = baseLook(1);
@@ -740,7 +740,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         detective.hat = true;
         Canvas a(200, 420);
         drawFigure(a, detective, 0, 10, 200, 405);
-        out.picture(a, "Load_Char_1.png");
+        out.picture(a, asset_names::loading::kCharacter1);
         Figure officer = baseLook(2);
         officer.coat = hex(0x1f3b73);
         officer.trousers = hex(0x1d2b44);
@@ -748,15 +748,15 @@ void addPictureJobs(std::vector<Job>& jobs) {
         officer.badge = true;
         Canvas b(200, 400);
         drawFigure(b, officer, 0, 10, 200, 385);
-        out.picture(b, "Load_Char_2.png");
-        out.picture(glow(30, hex(0xfff6d5)), "Load_Light1.png");
-        out.picture(glow(30, hex(0xff3b30)), "Load_Light2.png");
-        out.picture(glow(30, hex(0x2f80ff)), "Load_Light3.png");
-        out.picture(glow(90, hex(0xfff1a8)), "Load_Light4.png");
-        out.picture(title(260, 56, "LOADING", kCream), "Load_txt.png");
+        out.picture(b, asset_names::loading::kCharacter2);
+        out.picture(glow(30, hex(0xfff6d5)), asset_names::loading::kLight1);
+        out.picture(glow(30, hex(0xff3b30)), asset_names::loading::kLight2);
+        out.picture(glow(30, hex(0x2f80ff)), asset_names::loading::kLight3);
+        out.picture(glow(90, hex(0xfff1a8)), asset_names::loading::kLight4);
+        out.picture(title(260, 56, "LOADING", kCream), asset_names::loading::kText);
         Canvas dot(16, 16);
         dot.draw(circle(8, 8, 6), kCream, ink(), 2);
-        out.picture(dot, "Load_Dot.png");
+        out.picture(dot, asset_names::loading::kDot);
     });
 
     // Main menu.
@@ -778,7 +778,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         c.draw(roundRect(380, 520, 600, 60, 8), hex(0x6b4226), ink(), 5);
         c.glow(500, 420, 300, hex(0xffe7a0, 0.22f));
         c.grain(0.015f, 11);
-        out.picture(c, "Main_BG.jpg");
+        out.picture(c, asset_names::main_menu::kBackground);
     });
     jobs.push_back([](Output& out) {
         Figure a = baseLook(5);
@@ -787,42 +787,42 @@ void addPictureJobs(std::vector<Job>& jobs) {
         a.hairStyle = 1;
         Canvas c1(220, 460);
         drawFigure(c1, a, 0, 10, 220, 445);
-        out.picture(c1, "Main_Char1.png");
+        out.picture(c1, asset_names::main_menu::kCharacter1);
         Figure b = baseLook(6);
         b.coat = hex(0x1f3b73);
         b.cap = true;
         b.badge = true;
         Canvas c2(240, 480);
         drawFigure(c2, b, 0, 10, 240, 465);
-        out.picture(c2, "Main_Char2.png");
-        out.picture(button(260, 84, "PLAY", hex(0x8e2b22)), "Main_Play.png");
-        out.picture(button(260, 70, "MORE GAMES"), "Main_More.png");
-        out.picture(title(360, 96, "CASEFILE", kGold), "Main_Title1.png");
+        out.picture(c2, asset_names::main_menu::kCharacter2);
+        out.picture(button(260, 84, "PLAY", hex(0x8e2b22)), asset_names::main_menu::kPlay);
+        out.picture(button(260, 70, "MORE GAMES"), asset_names::main_menu::kMore);
+        out.picture(title(360, 96, "CASEFILE", kGold), asset_names::main_menu::kTitle1);
         out.picture(textLine(420, 44, "Ten cases. One detective.", kCream, fonts().serifBold),
-                    "Main_Title2.png");
+                    asset_names::main_menu::kTitle2);
         Canvas glass(100, 100);
         glass.draw(capsule(62, 62, 90, 90, 8), hex(0x6b4226), ink(), 3);
         glass.draw(ring(42, 42, 28, 10), kGold, ink(), 3);
         glass.fill(circle(42, 42, 23), hex(0xbfe3f5, 0.45f));
-        out.picture(glass, "Main_Title3.png");
+        out.picture(glass, asset_names::main_menu::kTitle3);
     });
 
     // Buttons shared by many screens.
     jobs.push_back([](Output& out) {
         out.picture(roundButton(60, [](Canvas& c, float x, float y,
                                        float s) { speaker(c, x, y, s, true); }),
-                    "Panal_Sound_On.png");
+                    asset_names::buttons::kSoundOn);
         out.picture(roundButton(60, [](Canvas& c, float x, float y,
                                        float s) { speaker(c, x, y, s, false); }),
-                    "Panal_Sound_Off.png");
-        out.picture(roundButton(60, house), "Panal_Home.png");
+                    asset_names::buttons::kSoundOff);
+        out.picture(roundButton(60, house), asset_names::buttons::kHome);
         out.picture(
             roundButton(60,
                         [](Canvas& c, float x, float y, float s) {
                             c.fill(rect(x - s * 0.3f, y - s * 0.35f, s * 0.2f, s * 0.7f), kCream);
                             c.fill(rect(x + s * 0.1f, y - s * 0.35f, s * 0.2f, s * 0.7f), kCream);
                         }),
-            "Panal_pause.png");
+            asset_names::level::kPause);
         out.picture(
             roundButton(60,
                         [](Canvas& c, float x, float y, float s) {
@@ -831,18 +831,18 @@ void addPictureJobs(std::vector<Job>& jobs) {
                                 kCream);
                             c.fill(rect(x - s * 0.05f, y - s * 0.15f, s * 0.45f, s * 0.3f), kCream);
                         }),
-            "Panal_back.png");
-        out.picture(roundButton(80, mapIcon), "Panal_Map.png");
-        out.picture(button(84, 40, "MORE", hex(0x8e2b22)), "More_Btn.png");
-        out.picture(pin(false), "location1.png");
-        out.picture(pin(true), "location2.png");
+            asset_names::level::kBack);
+        out.picture(roundButton(80, mapIcon), asset_names::level::kMap);
+        out.picture(button(84, 40, "MORE", hex(0x8e2b22)), asset_names::buttons::kMore);
+        out.picture(pin(false), asset_names::case_map::kLocation1);
+        out.picture(pin(true), asset_names::case_map::kLocation2);
         // The puzzle drags this picture, unseen, at 0.3 of its size, and a piece snaps when it
         // touches the piece's place: 150 pixels let a fingertip land within 45 units of it.
         Canvas close(150, 150);
         close.draw(circle(75, 75, 68), kRed, ink(), 5);
         close.fill(capsule(49, 49, 101, 101, 9), kCream);
         close.fill(capsule(49, 101, 101, 49, 9), kCream);
-        out.picture(close, "CloseNormal.png");
+        out.picture(close, asset_names::puzzle::kClose);
     });
 
     // Level selection.
@@ -856,7 +856,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         c.draw(roundRect(330, 18, 364, 58, 12), kNavy, kGold, 3);
         c.text("CHOOSE A LEVEL", 512, 47, fonts().serifBold, 30, kCream);
         c.grain(0.02f, 4);
-        out.picture(c, "LC_BG.jpg");
+        out.picture(c, asset_names::level_selection::kBackground);
         // A closed lock cannot be missed: a large padlock on a dark red badge. An open one is
         // quiet: small, pale, its shackle swung open.
         auto lock = [](bool open) {
@@ -878,8 +878,8 @@ void addPictureJobs(std::vector<Job>& jobs) {
             }
             return l;
         };
-        out.picture(lock(false), "Lock.png");
-        out.picture(lock(true), "open_lock.png");
+        out.picture(lock(false), asset_names::level_selection::kLock);
+        out.picture(lock(true), asset_names::level_selection::kOpenLock);
         for (int n = 1; n <= 3; ++n) {
             Canvas s(100, 34);
             for (int i = 0; i < 3; ++i)
@@ -891,14 +891,14 @@ void addPictureJobs(std::vector<Job>& jobs) {
 
     // Case messages and the play panels.
     jobs.push_back([](Output& out) {
-        out.picture(Canvas(W, H, hex(0x05070d, 0.62f)), "Msg_Transparnt.png");
+        out.picture(Canvas(W, H, hex(0x05070d, 0.62f)), asset_names::messages::kDimmer);
         Canvas p(456, 400);
         p.fill(roundRect(6, 10, 446, 386, 24), hex(0x000000, 0.4f));
         p.fillWith(roundRect(4, 4, 446, 386, 24),
                    [](float, float y) { return mix(kNavyLight, kNavy, y / 400); });
         p.stroke(roundRect(4, 4, 446, 386, 24), kGold, 5);
         p.stroke(roundRect(16, 16, 422, 362, 16), kGold.withAlpha(0.45f), 2);
-        out.picture(p, "All_Panal_Bg.png");
+        out.picture(p, asset_names::messages::kPanel);
         // Every line of a message in one size: the largest at which the longest line fits.
         int size = 24;
         for (const char* line : kBriefing)
@@ -919,17 +919,17 @@ void addPictureJobs(std::vector<Job>& jobs) {
                                  i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i],
                                  i == 6 ? 6.0f : 0.0f),
                         fmt(asset_names::kEndingLine, i + 1));
-        out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), "Btn_SKIP.png");
-        out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), "GameOver_Text.png");
-        out.picture(levelCompleteTitle(), "LevelComplete_Text.png");
-        out.picture(title(360, 44, "PAUSE", kCream), "Pause_Text.png");
-        out.picture(button(200, 60, "REPLAY"), "Replay_txt.png");
-        out.picture(button(200, 60, "LEVELS"), "Level_txt.png");
-        out.picture(button(200, 60, "RESUME", hex(0x1f6f4a)), "Rusume_txt.png");
-        out.picture(button(200, 60, "NEXT", hex(0x8e2b22)), "Next_txt.png");
+        out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), asset_names::messages::kSkip);
+        out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), asset_names::level::kGameOverText);
+        out.picture(levelCompleteTitle(), asset_names::level::kLevelCompleteText);
+        out.picture(title(360, 44, "PAUSE", kCream), asset_names::level::kPauseText);
+        out.picture(button(200, 60, "REPLAY"), asset_names::level::kReplay);
+        out.picture(button(200, 60, "LEVELS"), asset_names::level::kLevels);
+        out.picture(button(200, 60, "RESUME", hex(0x1f6f4a)), asset_names::level::kResume);
+        out.picture(button(200, 60, "NEXT", hex(0x8e2b22)), asset_names::level::kNext);
         Canvas s(40, 40);
         s.draw(star(20, 21, 18, 8, 5), hex(0xf6c744), ink(), 2);
-        out.picture(s, "Level_Com_str.png");
+        out.picture(s, asset_names::level::kLevelCompleteStars);
     });
 
     // The level screen's frames.
@@ -946,18 +946,18 @@ void addPictureJobs(std::vector<Job>& jobs) {
             c.draw(roundRect(280, 694, 470, 70, 12), hex(0x000000, 0.25f), kGold.withAlpha(0.6f),
                    2);
             c.text("FIND", 205, 728, fonts().sansBold, 16, kCream);
-            out.picture(c, k ? "Case_Panel1.png" : "Case_Panel.png");
+            out.picture(c, k ? asset_names::level::kCasePanel1 : asset_names::level::kCasePanel);
         }
         Canvas t(150, 40);
         t.draw(roundRect(2, 2, 146, 36, 14), kNavy, kGold, 3);
         t.draw(circle(24, 20, 12), kCream, ink(), 2);
         t.fill(capsule(24, 20, 24, 12, 1.5f), ink());
         t.fill(capsule(24, 20, 30, 22, 1.5f), ink());
-        out.picture(t, "time_panel.png");
+        out.picture(t, asset_names::level::kTimePanel);
         Canvas sc(190, 40);
         sc.draw(roundRect(2, 2, 186, 36, 14), kNavy, kGold, 3);
         sc.draw(star(26, 20, 13, 5.5f, 5), hex(0xf6c744), ink(), 2);
-        out.picture(sc, "score_panel.png");
+        out.picture(sc, asset_names::level::kScorePanel);
         Canvas h1(100, 100);
         h1.fillWith(circle(50, 50, 44),
                     [](float, float y) { return mix(hex(0x3c5a8a), kNavy, y / 100); });
@@ -965,14 +965,14 @@ void addPictureJobs(std::vector<Job>& jobs) {
         // A small bulb above the "HINT" caption, which the level writes across the middle.
         h1.fill(circle(50, 20, 8), hex(0xfff3a3, 0.6f));
         h1.fill(rect(47, 27, 6, 5), hex(0xc0c6cc, 0.6f));
-        out.picture(h1, "Hint_bg_1.png");
+        out.picture(h1, asset_names::level::kHintBg1);
         Canvas h2(134, 134);
         h2.draw(circle(67, 67, 63), kNavy, ink(), 3);
         h2.stroke(circle(67, 67, 56), hex(0x000000, 0.4f), 10);
-        out.picture(h2, "Hint_bg_2.png");
+        out.picture(h2, asset_names::level::kHintBg2);
         Canvas h3(126, 126);
         h3.fill(ring(63, 63, 56, 12), hex(0x6fe38a));
-        out.picture(h3, "Hint_bg_3.png");
+        out.picture(h3, asset_names::level::kHintBg3);
         // The magnifying glass: a lens ring of radius 90 centred 70 below the picture's centre.
         Canvas g(240, 360);
         const float cx = 120, cy = 180 + 70;
@@ -981,7 +981,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
         g.draw(ring(cx, cy, 90, 14), kGold, ink(), 3);
         g.fill(subtract(ring(cx, cy, 76, 6), rect(cx - 10, cy - 100, 200, 200)),
                hex(0xffffff, 0.35f));
-        out.picture(g, "MgnifyGlass.png");
+        out.picture(g, asset_names::level::kMagnifyGlass);
     });
 
     // Puzzles.
@@ -1000,11 +1000,11 @@ void addPictureJobs(std::vector<Job>& jobs) {
         for (float y = 0; y < H; y += 64)
             c.fill(rect(0, y, W, 2), hex(0xffffff, 0.04f));
         c.grain(0.02f, 8);
-        out.picture(c, "puzzle_bg.jpg");
+        out.picture(c, asset_names::puzzle::kBackground);
         Canvas p(W, H);
         p.draw(roundRect(352, 8, 320, 50, 14), kNavy, kGold, 3);
         p.text("RESTORE THE EVIDENCE", 512, 33, fonts().sansBold, 20, kCream);
-        out.picture(p, "puzzlePanel.png");
+        out.picture(p, asset_names::puzzle::kPanel);
     });
 
     // The arrest screen.
@@ -1020,21 +1020,21 @@ void addPictureJobs(std::vector<Job>& jobs) {
             h.text(fmt("%d", cm), 814, y, fonts().sansBold, 14, hex(0xe8eef5, 0.8f));
         }
         h.fill(rect(200, floorRow, 624, 6), hex(0xe8eef5, 0.7f));
-        out.picture(h, "heightline.png");
+        out.picture(h, asset_names::arrest::kHeightLine);
         Canvas j(300, 420);
         j.draw(roundRect(4, 4, 292, 26, 6), hex(0x4a4f59), ink(), 3);
         j.draw(roundRect(4, 390, 292, 26, 6), hex(0x4a4f59), ink(), 3);
         for (int i = 0; i < 8; ++i)
             j.draw(rect(14 + i * 38.0f, 28, 10, 364), hex(0x8d96a3), ink(), 2);
         j.draw(rect(4, 200, 292, 12), hex(0x6a717c), ink(), 2);
-        out.picture(j, "jail.png");
+        out.picture(j, asset_names::arrest::kJail);
         Canvas a(720, 150);
         a.fill(roundRect(4, 8, 712, 140, 18), hex(0x000000, 0.35f));
         a.draw(roundRect(2, 2, 712, 140, 18), hex(0x5b3a20), kGold, 4);
         a.fill(roundRect(250, 112, 220, 26, 8), kNavy);
         a.text("EVIDENCE", 360, 125, fonts().sansBold, 16, kCream);
-        out.picture(a, "arrestPanel.png");
-        out.picture(button(170, 60, "ARREST", hex(0x8e2b22)), "Arrestbutton.png");
+        out.picture(a, asset_names::arrest::kPanel);
+        out.picture(button(170, 60, "ARREST", hex(0x8e2b22)), asset_names::arrest::kArrestButton);
     });
     jobs.push_back([](Output& out) {
         std::set<std::string> isMarker;

@@ -5,11 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/ScreenAssets.h"
 #include "tools/assetgen/pack.h"
 
 namespace assetgen {
 
 namespace {
+
+// The game names its sounds ".mp3"; the pack holds each as a WAV file under the same stem, which
+// the engine finds in its place.
+std::string packedSound(const char* name) {
+    const std::string s = name;
+    return s.substr(0, s.rfind('.')) + ".wav";
+}
 
 constexpr int kRate = 22050;
 constexpr float kPi = 3.14159265358979f;
@@ -153,7 +161,7 @@ std::string plist(const ParticleFile& f) {
 
 std::vector<ParticleFile> particleFiles() {
     return {
-        {"Bg_Light_Dot.plist",  // motes of dust drifting in the lamp light
+        {asset_names::scene_effects::kLightDot,  // motes of dust drifting in the lamp light
          {{"maxParticles", "40"},
           {"duration", "-1"},
           {"particleLifespan", "4"},
@@ -176,7 +184,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorBlue", "0.7"},
           {"finishColorAlpha", "0"},
           {"blendAdditive", "true"}}},
-        {"Bg_YelloLight.plist",  // a warm glow that breathes
+        {asset_names::scene_effects::kYellowLight,  // a warm glow that breathes
          {{"maxParticles", "12"},
           {"duration", "-1"},
           {"particleLifespan", "2.5"},
@@ -197,7 +205,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorBlue", "0.3"},
           {"finishColorAlpha", "0"},
           {"blendAdditive", "true"}}},
-        {"Bg_Leaf.plist",  // leaves falling from the tree
+        {asset_names::scene_effects::kLeaf,  // leaves falling from the tree
          {{"maxParticles", "18"},
           {"duration", "-1"},
           {"particleLifespan", "7"},
@@ -224,7 +232,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorAlpha", "0"},
           {"rotationEnd", "360"},
           {"rotationEndVariance", "180"}}},
-        {"FullBgFeaf.plist",  // leaves blowing over the whole scene
+        {asset_names::scene_effects::kFullLeaf,  // leaves blowing over the whole scene
          {{"maxParticles", "45"},
           {"duration", "-1"},
           {"particleLifespan", "9"},
@@ -249,7 +257,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorAlpha", "0"},
           {"rotationEnd", "540"},
           {"rotationEndVariance", "180"}}},
-        {"BG_Flower.plist",  // petals rising from the flower bed
+        {asset_names::scene_effects::kFlower,  // petals rising from the flower bed
          {{"maxParticles", "24"},
           {"duration", "-1"},
           {"particleLifespan", "4"},
@@ -273,7 +281,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorGreen", "0.9"},
           {"finishColorBlue", "0.4"},
           {"finishColorAlpha", "0"}}},
-        {"SkySmok.plist",  // smoke curling up from the chimney
+        {asset_names::scene_effects::kSkySmoke,  // smoke curling up from the chimney
          {{"maxParticles", "30"},
           {"duration", "-1"},
           {"particleLifespan", "5"},
@@ -296,7 +304,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorGreen", "0.56"},
           {"finishColorBlue", "0.6"},
           {"finishColorAlpha", "0"}}},
-        {"Shnow.plist",  // snow falling over the whole screen
+        {asset_names::scene_effects::kSnow,  // snow falling over the whole screen
          {{"maxParticles", "160"},
           {"duration", "-1"},
           {"particleLifespan", "9"},
@@ -317,7 +325,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorGreen", "1"},
           {"finishColorBlue", "1"},
           {"finishColorAlpha", "0.2"}}},
-        {"Object_Find.plist",  // a short golden burst where an object was found
+        {asset_names::level::kObjectFoundEffect,  // a short golden burst where an object was found
          {{"maxParticles", "60"},
           {"duration", "0.15"},
           {"emissionRate", "400"},
@@ -340,7 +348,7 @@ std::vector<ParticleFile> particleFiles() {
           {"finishColorBlue", "0.1"},
           {"finishColorAlpha", "0"},
           {"blendAdditive", "true"}}},
-        {"Hint.plist",  // a ring of sparkles marking an object for a few seconds
+        {asset_names::level::kHintEffect,  // a ring of sparkles marking an object for a few seconds
          {{"maxParticles", "90"},
           {"duration", "3"},
           {"emissionRate", "60"},
@@ -373,31 +381,33 @@ void addSoundJobs(std::vector<Job>& jobs) {
     jobs.push_back([](Output& out) {
         Samples tap = silence(0.09f);
         tone(tap, 0, 0.09f, 1400, 0.6f, 45);
-        out.bytes("Button.wav", wav(tap));
+        out.bytes(packedSound(asset_names::sounds::kButton), wav(tap));
         Samples find = silence(0.5f);
         tone(find, 0, 0.25f, 784, 0.4f, 10);
         tone(find, 0.1f, 0.4f, 1175, 0.4f, 8);
-        out.bytes("Correct_Object.wav", wav(find));
+        out.bytes(packedSound(asset_names::level::kCorrectObjectSound), wav(find));
         Samples hint = silence(0.8f);
         for (int i = 0; i < 5; ++i)
             tone(hint, i * 0.09f, 0.35f, 1046.5f * std::pow(1.26f, static_cast<float>(i)), 0.25f,
                  9);
-        out.bytes("Hints.wav", wav(hint));
+        out.bytes(packedSound(asset_names::level::kHintSound), wav(hint));
         Samples over = silence(1.6f);
         const float down[4] = {392, 349.23f, 311.13f, 261.63f};
         for (int i = 0; i < 4; ++i)
             tone(over, i * 0.3f, i == 3 ? 0.9f : 0.32f, down[i], 0.4f, i == 3 ? 2 : 5);
-        out.bytes("gameover1.wav", wav(over));
+        out.bytes(packedSound(asset_names::level::kGameOverSound), wav(over));
         Samples done = silence(1.8f);
         const float up[5] = {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f};
         for (int i = 0; i < 5; ++i)
             tone(done, i * 0.14f, i == 4 ? 1.0f : 0.3f, up[i], 0.35f, i == 4 ? 2.5f : 6);
-        out.bytes("Level complete.wav", wav(done));
+        out.bytes(packedSound(asset_names::level::kLevelCompleteSound), wav(done));
     });
-    jobs.push_back([](Output& out) { out.bytes("Printalphabet.wav", wav(typing())); });
     jobs.push_back(
-        [](Output& out) { out.bytes("constant_wail_from_police_siren.wav", wav(siren())); });
-    jobs.push_back([](Output& out) { out.bytes("the_last_crusade.wav", wav(music())); });
+        [](Output& out) { out.bytes(packedSound(asset_names::messages::kTyping), wav(typing())); });
+    jobs.push_back(
+        [](Output& out) { out.bytes(packedSound(asset_names::loading::kSiren), wav(siren())); });
+    jobs.push_back(
+        [](Output& out) { out.bytes(packedSound(asset_names::sounds::kMusic), wav(music())); });
 }
 
 void addParticleJobs(std::vector<Job>& jobs) {
