@@ -29,6 +29,23 @@ std::optional<fs::path> Assets::findIn(const std::string& name) const {
     return std::nullopt;
 }
 
+Availability Assets::availability(const std::vector<std::string>& names) const {
+    Availability least = Availability::Ready;
+    if (!arrivals_.availability) return least;
+    for (const auto& name : names) {
+        Availability a = arrivals_.availability(name);
+        if (a == Availability::Unreachable) return a;
+        if (a == Availability::Coming) least = a;
+    }
+    return least;
+}
+
+void Assets::want(const std::vector<std::string>& names) const {
+    if (!arrivals_.want) return;
+    for (const auto& name : names)
+        arrivals_.want(name);
+}
+
 std::optional<fs::path> Assets::findPicture(const std::string& name) {
     requested_[AssetKind::Picture].insert(name);
     return findIn(name);

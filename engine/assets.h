@@ -20,6 +20,17 @@ namespace engine {
 
 enum class AssetKind { Picture, Sound, Font, Particles, File };
 
+// Whether an asset can be read yet. On the desktop every asset can, at once; a platform that
+// fetches its pack in pieces (the browser) says which names are still on their way, or could not
+// be fetched.
+enum class Availability { Ready, Coming, Unreachable };
+struct AssetArrivals {
+    // Whether the name can be read now; asked while the game waits for it.
+    std::function<Availability(const std::string& name)> availability;
+    // The name will be needed soon: fetch it before the others.
+    std::function<void(const std::string& name)> want;
+};
+
 class Assets {
   public:
     static constexpr Size placeholderSize{64, 64};
@@ -40,6 +51,14 @@ class Assets {
     Size pictureSize(const std::string& name);
     bool isPlaceholder(const std::string& name);
 
+    // Installed by a platform that fetches its assets while the game runs; without it every
+    // name is ready at once.
+    void setArrivals(AssetArrivals arrivals) { arrivals_ = std::move(arrivals); }
+    // The least available of the names: Unreachable if any is, else Coming if any is, else Ready.
+    Availability availability(const std::vector<std::string>& names) const;
+    // The names will be needed soon (a screen ahead of its time): fetched before the others.
+    void want(const std::vector<std::string>& names) const;
+
     // Warn once per name (also used by the renderer and the audio back end).
     void warnOnce(const std::string& what, const std::string& name);
 
@@ -55,6 +74,7 @@ class Assets {
     std::map<std::string, std::optional<Size>> sizes_;
     std::set<std::string> warned_;
     std::map<AssetKind, std::set<std::string>> requested_;
+    AssetArrivals arrivals_;
 };
 
 // Width and height from a PNG or JPEG file's header; nothing when it is neither or is cut short.

@@ -4,7 +4,8 @@
 # add-ons, FreeType, SQLite and pugixml, builds them for the browser once (cached outside the
 # clone, keyed by their versions) and then builds the game into build-web/.
 # Usage: scripts/web.sh [--serve [PORT]] [--test [SHOTS_DIR]]
-#   --serve   serve build-web/site on 127.0.0.1 (port 8018 unless given) and print the address
+#   --serve   serve build-web/site on 127.0.0.1 (port 8018 unless given) and print the address,
+#             with its precompressed copies and caching headers (web/serve.py)
 #   --test    play the site in headless Chromium (tests/web/play_test.mjs); keep its shots in
 #             SHOTS_DIR when given
 set -euo pipefail
@@ -17,7 +18,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then port=$2; shift; fi ;;
     --test) test=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then shots=$2; shift; fi ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -28,7 +29,8 @@ sudo=""
 log() { echo "web: $*"; }
 
 # --- Debian packages ------------------------------------------------------------------------
-packages=(emscripten chromium tcl dpkg-dev cmake ninja-build pkg-config python3 make xz-utils)
+packages=(emscripten chromium tcl dpkg-dev cmake ninja-build pkg-config python3 make xz-utils
+          binaryen vorbis-tools brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -240,5 +242,6 @@ fi
 
 if [ -n "$serve" ]; then
   log "serving the game at http://127.0.0.1:$port/ (Ctrl+C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+  # Sends the .br/.gz copies and the caching headers the page is made for (web/serve.py).
+  exec python3 "$root/web/serve.py" "$site" "$port"
 fi

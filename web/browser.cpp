@@ -23,8 +23,11 @@ EM_JS(char*, casefile_more_url, (), {
 EM_JS(void, casefile_show_failure, (const char* text), {
     if (Module.casefilePage) Module.casefilePage.showFailure(UTF8ToString(text));
 });
-EM_JS(int, casefile_case_ready, (int caseNo), {
-    return Module.casefilePage ? Module.casefilePage.caseReady(caseNo) : 1;
+EM_JS(int, casefile_asset_availability, (const char* name), {
+    return Module.casefilePage ? Module.casefilePage.assetAvailability(UTF8ToString(name)) : 0;
+});
+EM_JS(void, casefile_want_asset, (const char* name), {
+    if (Module.casefilePage) Module.casefilePage.wantAsset(UTF8ToString(name));
 });
 EM_JS(void, casefile_first_frame, (), {
     if (Module.casefilePage) Module.casefilePage.firstFrame();
@@ -61,8 +64,19 @@ void showFailure(const std::string& message) {
     casefile_show_failure(message.c_str());
 }
 
-bool caseReady(int caseNo) {
-    return casefile_case_ready(caseNo) != 0;
+engine::Availability assetAvailability(const std::string& name) {
+    switch (casefile_asset_availability(name.c_str())) {
+        case 0:
+            return engine::Availability::Ready;
+        case 1:
+            return engine::Availability::Coming;
+        default:
+            return engine::Availability::Unreachable;
+    }
+}
+
+void wantAsset(const std::string& name) {
+    casefile_want_asset(name.c_str());
 }
 
 void firstFrameShown() {

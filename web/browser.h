@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/assets.h"
+
 namespace web {
 
 // Opens a page in a new tab; false when the browser refused (a pop-up blocker).
@@ -13,8 +15,11 @@ bool copyToClipboard(const std::string& text);
 std::string moreUrl();
 // Shows a message over the game's place on the page (the game cannot run).
 void showFailure(const std::string& message);
-// The pictures of case `caseNo` are wanted soon: fetch them first. True once they are in place.
-bool caseReady(int caseNo);
+// Whether an asset of the pack is in place under /pack yet, still coming, or cannot be fetched
+// now; asking fetches its part first.
+engine::Availability assetAvailability(const std::string& name);
+// The asset will be needed soon: its part is fetched first.
+void wantAsset(const std::string& name);
 // The first frame has been drawn: the page takes its loading bar away.
 void firstFrameShown();
 // The page was opened for a script (?script in its address): the game moves only when script

@@ -71,7 +71,6 @@ class WebGame {
             runner_ = std::make_unique<automation::ScriptRunner>(*eng_, app_, scriptOut_,
                                                                  automation::frameStep(1));
     }
-    bool neededPicturesMissing() const;
 
     std::unique_ptr<engine::Engine> eng_;
     GameApplication app_;
@@ -106,6 +105,8 @@ bool WebGame::start() {
     eng_->setSettings(std::make_unique<engine::Settings>(std::make_unique<web::BrowserStore>()));
     eng_->assets().setFolders({kPackFolder});
     eng_->assets().setDefaultFont(asset_names::kDefaultFont);
+    // The pack arrives in parts while the game runs; the page says which names are in place.
+    eng_->assets().setArrivals({web::assetAvailability, web::wantAsset});
     engine::sdl::SdlRenderer::installTextMetrics();
 
     // The page's audio stays silent until the player's first gesture (the page resumes it then).
@@ -165,7 +166,7 @@ bool WebGame::start() {
     if (!info_.empty()) info(info_);
     engine::sdl::FrameLoop::Hooks hooks;
     hooks.keepFromGame = [this](const SDL_Event& e) { return keepFromGame(e); };
-    hooks.holdsGame = [this] { return scripted_ || neededPicturesMissing(); };
+    hooks.holdsGame = [this] { return scripted_; };
     // Quitting and fullscreen are the browser's: the loop's own hooks stay empty.
     loop_ = std::make_unique<engine::sdl::FrameLoop>(
         *eng_, app_, window_, *renderer_, [] { return emscripten_get_now() / 1000.0; },
@@ -177,15 +178,6 @@ bool WebGame::start() {
     // store now, merged by the rules.
     eng_->settings().flush();
     return true;
-}
-
-// The level's pictures come with its case's part of the pack; the level waits on its loading
-// screen until they are in place.
-bool WebGame::neededPicturesMissing() const {
-    if (web::caseReady(isCaseNo)) return false;
-    engine::Screen* top = eng_->screens().top();
-    return top && IS_playarea != 0 && !top->children().empty() &&
-           top->children().front()->kind() == "New_Loading";
 }
 
 bool WebGame::keepFromGame(const SDL_Event& e) const {

@@ -1,35 +1,87 @@
 #!/usr/bin/env python3
 """Lays out the browser site of the game: the page, the compiled game, the asset pack in parts,
-the app icons, the web manifest and the offline service worker.
+the app icons, the web manifest and the offline service worker, with a .gz (and, where the
+brotli tool is installed, a .br) copy beside every file that compresses.
 
 usage: make_site.py PAGE_DIR GAME_JS GAME_WASM ASSET_DIR OUT_DIR
 
-The pack is cut into parts: "core" (everything the menus, the map and the loading screens show)
-is fetched before the game starts; each case's scenes, objects, puzzle and suspects ("case1" ...
-"case10") are fetched after it, the wanted case first. Every downloaded file carries a hash of
-its content in its name, so that browsers and the service worker can keep it for good.
+The pack is cut into parts. "first" holds what the loading screen shows and plays (the pack's
+Load_* pictures and the siren): it comes with the game, before the first screen. "core" holds
+everything else without a case number (menus, map, level selection, messages, fonts, music,
+effects) and arrives while the loading screen runs; each case's scenes, objects, puzzle and
+suspects ("case1" ... "case10") come after it, the wanted case first. Sounds travel as Ogg Vorbis
+where oggenc is installed (the game finds "x.mp3" as "x.ogg"). Every file the page fetches
+carries a hash of its content in its name, except the page itself (index.html), which names the
+others and is fetched fresh every time.
 """
+import gzip
 import hashlib
 import json
 import os
 import re
 import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
-CASE_FILE = re.compile(r"^(?:(?:Cs|puzzle|case|LC_C)(\d+)_|(?:Arrestcharacter|nextcharacter_)(\d+)\.)")
+CASE_FILE = re.compile(r"^(?:(?:Cs|puzzle|case)(\d+)_|(?:Arrestcharacter|nextcharacter_)(\d+)\.)")
+# What the loading screen draws and plays: the first screen, downloaded with the game.
+FIRST_FILE = re.compile(r"^(?:Load_.*|constant_wail_from_police_siren\.\w+)$")
 
 
 def part_of(name):
-    m = CASE_FILE.match(os.path.basename(name))
-    if not m or "/" in name:
+    if "/" in name:
+        return "core"
+    if FIRST_FILE.match(name):
+        return "first"
+    m = CASE_FILE.match(name)
+    if not m:
         return "core"
     return "case" + (m.group(1) or m.group(2))
 
 
+def part_order(part):
+    return (0, 0) if part == "first" else (1, 0) if part == "core" else (2, int(part[4:]))
+
+
 def digest(data):
     return hashlib.sha256(data).hexdigest()[:12]
+
+
+def entry(file, data):
+    return {"file": file, "size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+
+
+# --- sounds as Ogg Vorbis -----------------------------------------------------------------------
+def ogg_of(data, quality):
+    """The WAV data encoded with oggenc; None when oggenc is missing or fails."""
+    if not shutil.which("oggenc"):
+        return None
+    with tempfile.TemporaryDirectory() as work:
+        src, dst = os.path.join(work, "in.wav"), os.path.join(work, "out.ogg")
+        with open(src, "wb") as f:
+            f.write(data)
+        done = subprocess.run(["oggenc", "-Q", "-q", str(quality), "--ignorelength", "-o", dst, src],
+                              capture_output=True)
+        if done.returncode != 0 or not os.path.exists(dst):
+            return None
+        with open(dst, "rb") as f:
+            return f.read()
+
+
+def site_asset(asset_dir, name):
+    """The name and bytes under which an asset travels: a WAV sound as Ogg Vorbis when that is
+    smaller (the game asks for sounds by their stem and finds .ogg before .wav)."""
+    with open(os.path.join(asset_dir, name), "rb") as f:
+        data = f.read()
+    if name.lower().endswith(".wav"):
+        # Music (long) and effects alike sound right at quality 3.
+        ogg = ogg_of(data, 3)
+        if ogg and len(ogg) < len(data):
+            return name[:-4] + ".ogg", ogg
+    return name, data
 
 
 def pack_parts(asset_dir, out_pack):
@@ -41,13 +93,12 @@ def pack_parts(asset_dir, out_pack):
     for name in sorted(names):
         parts.setdefault(part_of(name), []).append(name)
     index = {}
-    for part in sorted(parts, key=lambda p: (p != "core", int(p[4:]) if p != "core" else 0)):
+    for part in sorted(parts, key=part_order):
         blob = bytearray()
         files = []
         seen = {}  # the same content under several names is carried once
         for name in parts[part]:
-            with open(os.path.join(asset_dir, name), "rb") as f:
-                data = f.read()
+            name, data = site_asset(asset_dir, name)
             key = hashlib.sha256(data).digest()
             if key not in seen:
                 seen[key] = len(blob)
@@ -56,7 +107,7 @@ def pack_parts(asset_dir, out_pack):
         file = "%s.%s.bin" % (part, digest(blob))
         with open(os.path.join(out_pack, file), "wb") as f:
             f.write(blob)
-        index[part] = {"file": file, "size": len(blob), "files": files}
+        index[part] = dict(entry("pack/" + file, blob), files=files)
     return index
 
 
@@ -118,10 +169,12 @@ def write_png(path, size, pixel):
                 chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
-def make_icon(source, path, size):
+def make_icon(source, path, size, margin_share=0.1):
+    """The icon; a maskable one keeps the figure inside the circle every mask leaves whole (the
+    middle 80 %), on black to the edges."""
     width, height, pixel = read_png(source)
     side = min(width, height)
-    margin = size // 10
+    margin = int(size * margin_share)
     inner = size - 2 * margin
 
     def at(x, y):
@@ -135,6 +188,42 @@ def make_icon(source, path, size):
     write_png(path, size, at)
 
 
+# --- precompressed copies -------------------------------------------------------------------------
+def precompress(out):
+    """A .gz beside every file that gzip makes at least a tenth smaller (the page, the game, the
+    index, the pack parts that hold fonts or sounds), and a .br beside it where the brotli tool
+    is installed. Returns {path: (raw, gzip, brotli)} for every file of the site."""
+    brotli = shutil.which("brotli")
+    sizes = {}
+    for folder, _, files in os.walk(out):
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, out)
+            with open(path, "rb") as f:
+                data = f.read()
+            packed = gzip.compress(data, 9, mtime=0)
+            br = len(data)
+            if len(packed) <= 0.9 * len(data):
+                with open(path + ".gz", "wb") as f:
+                    f.write(packed)
+                if brotli:
+                    subprocess.run([brotli, "-q", "11", "-f", "-o", path + ".br", path], check=True)
+                    br = os.path.getsize(path + ".br")
+            else:
+                packed = data
+            sizes[rel] = (len(data), len(packed), br)
+    return sizes
+
+
+def hashed_copy(source, out, stem, ext):
+    with open(source, "rb") as f:
+        data = f.read()
+    name = "%s.%s.%s" % (stem, digest(data), ext)
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+    return name, data
+
+
 def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
@@ -142,47 +231,61 @@ def main():
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(os.path.join(out, "pack"))
+    if not shutil.which("oggenc"):
+        print("make_site: oggenc is not installed: the sounds travel as they are (apt install vorbis-tools)")
 
     game = {}
     for kind, source in (("js", game_js), ("wasm", game_wasm)):
-        with open(source, "rb") as f:
-            data = f.read()
-        name = "casefile.%s.%s" % (digest(data), kind)
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
-        game[kind] = {"file": name, "size": len(data)}
+        name, data = hashed_copy(source, out, "casefile", kind)
+        game[kind] = entry(name, data)
 
     parts = pack_parts(asset_dir, os.path.join(out, "pack"))
-    with open(os.path.join(out, "pack", "index.json"), "w") as f:
-        json.dump({"js": game["js"], "wasm": game["wasm"], "parts": parts}, f, separators=(",", ":"))
+    index_data = json.dumps({"js": game["js"], "wasm": game["wasm"], "order": sorted(parts, key=part_order),
+                             "parts": parts}, separators=(",", ":")).encode()
+    index_file = "pack/index.%s.json" % digest(index_data)
+    with open(os.path.join(out, index_file), "wb") as f:
+        f.write(index_data)
 
-    for name in ("index.html", "casefile-page.js", "manifest.webmanifest"):
-        shutil.copy(os.path.join(page_dir, name), os.path.join(out, name))
+    # The page's scripts under hashed names; index.html names them and the index.
+    scripts = {}
+    for name in ("downloads.js", "casefile-page.js"):
+        scripts[name] = hashed_copy(os.path.join(page_dir, name), out, name[:-3], "js")[0]
+    with open(os.path.join(page_dir, "index.html")) as f:
+        html = f.read()
+    for name, hashed in scripts.items():
+        if 'src="%s"' % name not in html:
+            sys.exit("make_site: index.html does not load %s" % name)
+        html = html.replace('src="%s"' % name, 'src="%s"' % hashed)
+    if 'data-index="pack/index.json"' not in html:
+        sys.exit('make_site: index.html has no data-index="pack/index.json"')
+    html = html.replace('data-index="pack/index.json"', 'data-index="%s"' % index_file)
+    with open(os.path.join(out, "index.html"), "w") as f:
+        f.write(html)
+    shutil.copy(os.path.join(page_dir, "manifest.webmanifest"), os.path.join(out, "manifest.webmanifest"))
     icon_source = os.path.join(asset_dir, "Main_Char1.png")
     for size in (192, 512):
         make_icon(icon_source, os.path.join(out, "icon-%d.png" % size), size)
+    make_icon(icon_source, os.path.join(out, "icon-maskable-512.png"), 512, 0.22)
 
-    # The service worker: the files of this build, under a cache named for them.
-    shell = ["./", "index.html", "casefile-page.js", "manifest.webmanifest", "icon-192.png",
-             "icon-512.png", "pack/index.json", game["js"]["file"]]
-    later = [game["wasm"]["file"]] + ["pack/" + p["file"] for p in parts.values()]
-    version = digest(json.dumps([shell, later]).encode() +
-                     open(os.path.join(page_dir, "casefile-page.js"), "rb").read() +
-                     open(os.path.join(page_dir, "index.html"), "rb").read())
+    # The service worker: the page's small files, under a cache named for this build. The game
+    # and the pack are the page's to keep (checked, once).
+    shell = ["./", "index.html", scripts["downloads.js"], scripts["casefile-page.js"], "manifest.webmanifest",
+             "icon-192.png", "icon-512.png", "icon-maskable-512.png", index_file]
+    version = digest(json.dumps(shell).encode() + html.encode())
     with open(os.path.join(page_dir, "sw.js")) as f:
         sw = f.read()
-    sw = (sw.replace("@VERSION@", version).replace("@SHELL@", json.dumps(shell))
-            .replace("@FILES@", json.dumps(later)))
+    sw = sw.replace("@VERSION@", version).replace("@SHELL@", json.dumps(shell))
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(sw)
 
-    small = sum(os.path.getsize(os.path.join(out, f)) for f in
-                ("index.html", "casefile-page.js", "pack/index.json")) + game["js"]["size"] + game["wasm"]["size"]
-    one_piece = sum(f[2] for p in parts.values() for f in p["files"])
-    in_parts = sum(p["size"] for p in parts.values())
-    print("site: %s; before the first screen %.1f MB (the pack in one piece: %.1f MB); "
-          "the whole first visit %.1f MB" %
-          (out, (small + parts["core"]["size"]) / 1e6, (small + one_piece) / 1e6, (small + in_parts) / 1e6))
+    sizes = precompress(out)
+    first = ["index.html", scripts["downloads.js"], scripts["casefile-page.js"], index_file, game["js"]["file"],
+             game["wasm"]["file"], parts["first"]["file"]]
+    later = [f for f in sizes if f not in first]
+    total = lambda files, i: sum(sizes[f][i] for f in files) / 1e6
+    print("site: %s; before the first screen %.2f MB (gzip %.2f, brotli %.2f); the whole first visit "
+          "%.2f MB (gzip %.2f, brotli %.2f)" % ((out,) + tuple(total(first, i) for i in range(3)) +
+                                                  tuple(total(first + later, i) for i in range(3))))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "game/play/LevelContent.h"
 
 #include "game/app/Conventions.h"
+#include "game/puzzle/PuzzleCases.h"
 #include "game/tables/AssetNames.h"
 
 namespace level_content {
@@ -42,6 +43,23 @@ std::string lensBackground(int caseNo) {
     if (caseNo < 1 || caseNo > kCases) return {};
     // The lens shows the case's level 2 scene behind the object copies.
     return conventions::assetName(asset_names::kLevelScene, caseNo, 2);
+}
+
+std::vector<std::string> levelPictures(int caseNo, int levelNo) {
+    std::vector<std::string> names{
+        conventions::assetName(asset_names::kLevelScene, caseNo, levelNo)};
+    for (int i = 1; i <= kObjects; ++i)
+        names.push_back(conventions::assetName(asset_names::kLevelObject, caseNo, levelNo, i));
+    if (levelNo == 2 && !lensBackground(caseNo).empty()) names.push_back(lensBackground(caseNo));
+    if (levelNo == 1) {
+        if (const auto* pieces = puzzle::puzzleCase(caseNo)) {
+            names.push_back(puzzle::boardPicture(caseNo));
+            names.push_back(puzzle::finishedPicturePicture(caseNo));
+            for (int piece = 1; piece <= pieces->pieceCount; ++piece)
+                names.push_back(puzzle::piecePicture(caseNo, piece));
+        }
+    }
+    return names;
 }
 
 }  // namespace level_content

@@ -2,11 +2,14 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
 #include "game/app/RunningEngine.h"
+#include "game/play/LevelContent.h"
 #include "game/play/PlayArea.h"
 #include "game/screens/HelloWorld.h"
+#include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
 
 // The pictures and sounds of this screen.
@@ -21,6 +24,15 @@ engine::ActionPtr blink(float off, float on) {
 }
 
 using conventions::indexed;
+
+// How often a loading screen whose time is up looks again for the next screen's pictures.
+constexpr float kPictureCheck = 0.1f;
+
+// What the next screen shows of its own, and the music it starts.
+std::vector<std::string> nextScreenAssets() {
+    if (IS_playarea != 0) return level_content::levelPictures(isCaseNo, isLevelNo);
+    return {asset_names::main_menu::kBackground, asset_names::sounds::kMusic};
+}
 
 }  // namespace
 
@@ -108,6 +120,8 @@ bool New_Loading::init() {
     dots[2]->runAction(blink(1.0f, 0.5f));
 
     scheduleOnce([this](float dt) { Replace_Screen(dt); }, 10.0f, "Replace_Screen");
+    // A platform still fetching them fetches them first.
+    engine().assets().want(nextScreenAssets());
 
     // Claims and swallows every touch, so nothing reacts while the screen is shown.
     conventions::listenForTouches(this, true, [](engine::Touch&) {});
@@ -115,6 +129,34 @@ bool New_Loading::init() {
 }
 
 void New_Loading::Replace_Screen(float /*dt*/) {
+    if (leaveIfReady()) return;
+    schedule(
+        [this](float) {
+            if (leaveIfReady()) unschedule("waitForPictures");
+        },
+        kPictureCheck, "waitForPictures");
+}
+
+bool New_Loading::leaveIfReady() {
+    switch (engine().assets().availability(nextScreenAssets())) {
+        case engine::Availability::Ready:
+            handOver();
+            return true;
+        case engine::Availability::Unreachable:
+            // Without the main menu's pictures there is no screen to go back to: the scene plays
+            // on while the platform tries again.
+            if (IS_playarea == 0) return false;
+            engine::logWarning(
+                "loading screen: the level's pictures cannot be fetched; back to the case map");
+            conventions::replaceScreen(MapView::createScene(), 0.5f);
+            return true;
+        case engine::Availability::Coming:
+            break;
+    }
+    return false;
+}
+
+void New_Loading::handOver() {
     if (IS_playarea != 0)
         conventions::replaceScreen(PlayArea::createScene(), 0.5f);
     else

@@ -17,7 +17,8 @@ class New_Loading : public engine::Layer {
     bool init();
     std::string kind() const override { return "New_Loading"; }
 
-    // Leaves the loading screen: to the level when IS_playarea is set, else to the main menu.
+    // Leaves the loading screen: to the level when IS_playarea is set, else to the main menu;
+    // once the next screen's pictures can be read (see waitForPictures).
     void Replace_Screen(float dt);
 
     float scaleFactorX = 1;
@@ -33,6 +34,12 @@ class New_Loading : public engine::Layer {
     std::array<engine::Sprite*, 3> dots{};
 
   private:
+    // Where the pack arrives while the game runs (the browser), the ten seconds can end before
+    // the next screen's pictures are there: the scene plays on until they are, looking again
+    // every 0.1 s. A level whose pictures cannot be fetched goes back to the case map.
+    // True when the screen is left (or on its way out).
+    bool leaveIfReady();
+    void handOver();
     // A scaled sprite added to the layer at z-order 0 under its member's name.
     engine::Sprite* addSprite(const std::string& picture, const std::string& name, bool visible);
     void place(engine::Node* node, float x, float y);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
+#include "engine/engine.h"
 #include "engine/sprite.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
@@ -163,6 +165,100 @@ TEST_F(LoadingTest, HandsOverAfterTenSecondsByWhereTheGameIsGoing) {
         EXPECT_NEAR(fadeLength(), 0.5, nav::kFrameSlack);
         EXPECT_EQ(topKind(), row.next);
         EXPECT_EQ(IS_playarea, row.playarea);
+    }
+}
+
+// A pack that arrives while the game runs: each name's availability is the test's to set, and
+// every name wanted or asked about is noted.
+struct ArrivingPack {
+    engine::Availability now = engine::Availability::Coming;
+    std::vector<std::string> wanted, asked;
+    engine::AssetArrivals arrivals() {
+        return {[this](const std::string& name) {
+                    asked.push_back(name);
+                    return now;
+                },
+                [this](const std::string& name) { wanted.push_back(name); }};
+    }
+};
+
+struct Arrival {
+    const char* name;
+    int playarea;
+    engine::Availability after;  // what the pack says at 14 s
+    const char* next;            // the screen shown at the end ("New_Loading": still waiting)
+};
+
+TEST_F(LoadingTest, WaitsPlayingForTheNextScreensPicturesAndLeavesWhenTheyCome) {
+    const Arrival table[] = {
+        {"the level's pictures arrive", 1, engine::Availability::Ready, "PlayArea"},
+        {"the menu's pictures arrive", 0, engine::Availability::Ready, "HelloWorld"},
+        {"the level's pictures cannot be fetched", 1, engine::Availability::Unreachable, "MapView"},
+        {"the menu's cannot either: nothing to go back to", 0, engine::Availability::Unreachable,
+         "New_Loading"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ArrivingPack pack;
+        eng().assets().setArrivals(pack.arrivals());
+        IS_playarea = row.playarea;
+        isCaseNo = 3;
+        isLevelNo = 2;
+        New_Loading* loading = open();
+        // Wanted at once, so that they are fetched first; waited for only when time is up.
+        const std::string first = row.playarea ? "Cs3_l2_BG.jpg" : "Main_BG.jpg";
+        EXPECT_NE(std::find(pack.wanted.begin(), pack.wanted.end(), first), pack.wanted.end());
+        advanceTo(9.9);
+        EXPECT_TRUE(pack.asked.empty());
+
+        // The ten seconds end with the pictures still coming: the scene plays on, untouched.
+        advanceTo(10.5);
+        EXPECT_EQ(topKind(), "New_Loading");
+        EXPECT_FALSE(eng().screens().hasPending());
+        std::vector<bool> seen;
+        for (double t = 10.6; t < 14.0; t += 0.1) {
+            advanceTo(t);
+            seen.push_back(loading->dots[0]->isVisible());
+        }
+        EXPECT_NE(std::count(seen.begin(), seen.end(), true), 0) << "the dots still blink";
+        EXPECT_NE(std::count(seen.begin(), seen.end(), false), 0) << "the dots still blink";
+        EXPECT_EQ(topKind(), "New_Loading");
+
+        pack.now = row.after;
+        advance(0.15f);
+        settle();
+        EXPECT_EQ(topKind(), row.next);
+        EXPECT_EQ(IS_playarea, row.playarea);
+    }
+}
+
+TEST_F(LoadingTest, TheLevelWantsItsOwnPictures) {
+    ArrivingPack pack;
+    pack.now = engine::Availability::Ready;
+    eng().assets().setArrivals(pack.arrivals());
+    IS_playarea = 1;
+    isCaseNo = 4;
+    const std::vector<std::pair<int, std::vector<std::string>>> levels = {
+        {1,
+         {"Cs4_l1_BG.jpg", "Cs4_l1_obj1.png", "Cs4_l1_obj10.png", "puzzle4_bg.png",
+          "puzzle4_part1.png"}},
+        {2, {"Cs4_l2_BG.jpg", "Cs4_l2_obj10.png"}},
+        {3, {"Cs4_l3_BG.jpg", "Cs4_l3_obj1.png"}},
+    };
+    for (const auto& [level, names] : levels) {
+        SCOPED_TRACE(level);
+        pack.wanted.clear();
+        isLevelNo = level;
+        open();
+        for (const auto& name : names)
+            EXPECT_NE(std::find(pack.wanted.begin(), pack.wanted.end(), name), pack.wanted.end())
+                << name;
+        const auto puzzlePictures =
+            std::count_if(pack.wanted.begin(), pack.wanted.end(),
+                          [](const std::string& n) { return n.rfind("puzzle", 0) == 0; });
+        EXPECT_EQ(puzzlePictures > 0, level == 1);
     }
 }
 

@@ -1,7 +1,8 @@
 // The browser build played in headless Chromium: the boot to the main menu, a real tap to the
 // map, a two-finger pinch on it, case 1 played through the page's script interface (the README's
 // screenshot tour) with each screen compared to the headless program's shot of the same moment,
-// and a reload that keeps the closed case. Also measures what the page downloads and the CPU time of a frame on level 2.
+// and a reload that keeps the closed case. Also measures the CPU time of a frame on level 2 (what the
+// page downloads is delivery_test.mjs's).
 //
 // usage: node play_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import { execFileSync } from "node:child_process";
@@ -125,27 +126,6 @@ const site = await serve(path.resolve(siteDir));
 const { browser, close } = await launch();
 let status = 0;
 try {
-  // --- download figures -------------------------------------------------------------------
-  {
-    const context = await browser.createBrowserContext();
-    const page = await openGame(context, "?no-offline");
-    // Everything but the cases' parts, which the page fetches after the game has started.
-    const before = [...site.sent.entries()].filter(([p]) => !/\/pack\/case\d+\./.test(p))
-      .reduce((a, [, b]) => a + b, 0);
-    await page.evaluate("window.casefile.allParts");
-    const all = [...site.sent.values()].reduce((a, b) => a + b, 0);
-    const index = JSON.parse(fs.readFileSync(path.join(siteDir, "pack", "index.json")));
-    const wholePack = Object.values(index.parts).reduce((a, p) => a + p.files.reduce((s, f) => s + f[2], 0), 0);
-    const beforeWhole = before - index.parts.core.size + wholePack;
-    log(`downloaded before the first screen: ${(before / 1e6).toFixed(1)} MB (the game ` +
-        `${((index.js.size + index.wasm.size) / 1e6).toFixed(1)} MB, the pack's core part ` +
-        `${(index.parts.core.size / 1e6).toFixed(1)} MB); with the pack in one piece (as on the desktop) it would be ` +
-        `${(beforeWhole / 1e6).toFixed(1)} MB; the whole first visit ${(all / 1e6).toFixed(1)} MB`);
-    check("the first screen waits for the core part only", before < beforeWhole,
-          (before / 1e6).toFixed(1) + " MB");
-    await context.close();
-  }
-
   // --- boot, a real tap, a real pinch -----------------------------------------------------
   {
     const context = await browser.createBrowserContext();

@@ -1,7 +1,8 @@
-// The page around the game: sizes the canvas, downloads the game and its pack (the menu's and
-// map's pictures first, each case's when it is wanted), unlocks sound on the first gesture,
-// answers the game's host requests, and offers tests the game's script interface as
-// window.casefile. The store is the game's own (web/browser_store.js).
+// The page around the game: sizes the canvas, downloads the game and its pack through
+// downloads.js (the loading screen's pictures with the game, the rest while it runs, each case's
+// when it is wanted), unlocks sound on the first gesture, answers the game's host requests, and
+// offers tests the game's script interface as window.casefile. The store is the game's own
+// (web/browser_store.js).
 "use strict";
 (function () {
   const ASPECT = 4 / 3;
@@ -9,6 +10,8 @@
   const loading = document.getElementById("loading");
   const bar = document.querySelector("#bar div");
   const message = document.getElementById("message");
+  const loadingText = document.getElementById("loading-text");
+  const noticeLine = document.getElementById("notice");
   const params = new URLSearchParams(location.search);
 
   // --- the canvas: the largest 4:3 box that fits, centred (black bands around it) -----------
@@ -36,51 +39,20 @@
     message.textContent = text;
     message.style.display = "block";
   }
+  // One calm line at the foot of the page; it goes by itself.
+  let noticeTimer = 0;
+  function notice(text) {
+    noticeLine.textContent = text;
+    noticeLine.style.display = "block";
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { noticeLine.style.display = "none"; }, 8000);
+  }
   function progress(fraction) {
     bar.style.width = Math.round(Math.min(1, Math.max(0, fraction)) * 100) + "%";
   }
 
-  // --- downloads with progress --------------------------------------------------------------
-  // The game's and the pack's files carry a hash of their content in their names: once fetched
-  // they are kept for offline play (the service worker answers from this cache too).
-  const FILES_CACHE = "casefile-files";
-  function keep(url, bytes) {
-    if (!("caches" in window) || params.has("no-offline")) return;
-    caches.open(FILES_CACHE).then((c) => c.put(new URL(url, location.href), new Response(bytes)))
-      .catch(() => {});
-  }
-  async function fetchBytes(url, onBytes) {
-    const bytes = await download(url, onBytes);
-    keep(url, bytes);
-    return bytes;
-  }
-  async function download(url, onBytes) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
-    if (!response.body || !onBytes) return new Uint8Array(await response.arrayBuffer());
-    const reader = response.body.getReader();
-    const chunks = [];
-    let got = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      got += value.length;
-      onBytes(value.length);
-    }
-    const all = new Uint8Array(got);
-    let at = 0;
-    for (const c of chunks) { all.set(c, at); at += c.length; }
-    return all;
-  }
-
-  // --- the pack in parts ----------------------------------------------------------------------
-  let index = null;           // pack/index.json
-  const loaded = new Set();   // names of the parts written to /pack
-  const wanted = [];          // parts still to fetch, the most wanted first
-  let fetching = false;
-  let started = false;        // main() has run
-
+  // --- the pack in parts (downloads.js) ---------------------------------------------------------
+  const keepFiles = !params.has("no-offline");
   function writePart(part, bytes) {
     for (const [name, offset, size] of part.files) {
       const path = "/pack/" + name;
@@ -89,36 +61,36 @@
       FS.writeFile(path, bytes.subarray(offset, offset + size));
     }
   }
-  function caseName(n) { return "case" + n; }
-  async function fetchParts() {
-    if (fetching) return;
-    fetching = true;
-    while (wanted.length > 0) {
-      const name = wanted.shift();
-      if (loaded.has(name)) continue;
-      const part = index.parts[name];
-      try {
-        writePart(part, await fetchBytes("pack/" + part.file));
-        loaded.add(name);
-      } catch (e) {
-        console.warn("casefile: could not fetch " + name + " of the pack (" + e.message +
-                     "); trying again in 5 s");
-        wanted.push(name);
-        await new Promise((r) => setTimeout(r, 5000));
-      }
-    }
-    fetching = false;
-    if (loaded.size === Object.keys(index.parts).length) allLoaded();
+  const partTitle = (name) => name === "first" || name === "core" ? "the game's pictures"
+    : "case " + name.substring(4) + "'s pictures";
+  // While the game waits for a part, the bar shows over the picture how much of it is in.
+  let waitingFor = null;
+  function showWaiting(name) {
+    if (waitingFor === name) return;
+    waitingFor = name;
+    loadingText.textContent = "Loading " + partTitle(name) + "…";
+    loading.classList.add("over-game");
+    loading.style.display = "block";
+    progress(downloads.progressOf(name));
   }
-  function want(name, first) {
-    if (!index.parts[name] || loaded.has(name)) return;
-    const i = wanted.indexOf(name);
-    if (i >= 0) wanted.splice(i, 1);
-    if (first) wanted.unshift(name); else wanted.push(name);
-    if (started) fetchParts();
+  function stopWaiting() {
+    if (!waitingFor) return;
+    waitingFor = null;
+    loading.style.display = "none";
   }
-  let allLoaded;
-  const allParts = new Promise((r) => { allLoaded = r; });
+  const downloads = casefileDownloads.create({
+    keep: keepFiles,
+    write: writePart,
+    onProgress(name, got, size) { if (name === waitingFor) progress(got / size); },
+    onLoaded(name) { if (name === waitingFor) stopWaiting(); },
+    onFailed(name, why) {
+      if (name !== waitingFor) return;
+      stopWaiting();
+      notice("Could not download " + partTitle(name) + " (" + why + "). " +
+             (name.startsWith("case") ? "Back to the map: try the case again when you are online."
+                                      : "Trying again…"));
+    },
+  });
 
   // --- sound: silent until the first gesture, which still reaches the game -----------------
   let gestured = false;
@@ -151,12 +123,13 @@
     },
     moreUrl() { return params.get("more-url") || document.body.dataset.moreUrl || ""; },
     showFailure: fail,
-    caseReady(n) {
-      if (!index || !index.parts[caseName(n)]) return 1;
-      if (loaded.has(caseName(n))) return 1;
-      if (wanted[0] !== caseName(n)) want(caseName(n), true);
-      return 0;
+    // 0 in place, 1 coming (the game waits: the bar shows), 2 cannot be fetched now.
+    assetAvailability(name) {
+      const answer = downloads.availability(name);
+      if (answer === 1) showWaiting(downloads.partHolding(name));
+      return answer;
     },
+    wantAsset: (name) => downloads.want(name),
     firstFrame() {
       loading.style.display = "none";
       holdAudio();
@@ -170,8 +143,9 @@
   window.casefile = {
     saves: 0,
     ready,          // the first frame is drawn
-    allParts,       // every part of the pack is in place
-    loadedParts: () => Array.from(loaded),
+    allParts: downloads.allParts,  // every part of the pack is in place
+    loadedParts: downloads.loadedParts,
+    downloads,
     // Runs script lines; answers {status, out, error} as the headless runner would print them.
     run(lines) {
       const arg = stringToNew(lines);
@@ -204,16 +178,21 @@
     return p;
   }
 
-  // --- start-up -------------------------------------------------------------------------------
+  // --- start-up: the game and the loading screen's part; the rest while it runs -------------
   async function boot() {
     const t0 = performance.now();
-    index = await (await fetch("pack/index.json")).json();
-    const core = index.parts.core;
-    const total = index.wasm.size + core.size;
-    let got = 0;
-    const onBytes = (n) => { got += n; progress(got / total); };
-    const [wasm, coreBytes] = await Promise.all([
-      fetchBytes(index.wasm.file, onBytes), fetchBytes("pack/" + core.file, onBytes)]);
+    const index = await downloads.loadIndex(document.body.dataset.index);
+    const first = index.parts.first;
+    const total = index.js.size + index.wasm.size + first.size;
+    const got = { js: 0, wasm: 0, first: 0 };
+    const onBytes = (what) => (n) => {
+      got[what] = n;
+      progress((got.js + got.wasm + got.first) / total);
+    };
+    const [js, wasm] = await Promise.all([
+      downloads.fetchChecked(index.js, onBytes("js")), downloads.fetchChecked(index.wasm, onBytes("wasm")),
+      downloads.fetchNow("first", onBytes("first"))]);
+    window.casefile.firstBytesMs = performance.now() - t0;
     window.Module = {
       canvas,
       wasmBinary: wasm,
@@ -222,19 +201,18 @@
       printErr: (t) => console.warn(t),
       preRun: [() => {
         FS.mkdir("/pack");
-        writePart(core, coreBytes);
-        loaded.add("core");
+        downloads.placeFetched();
       }],
       onRuntimeInitialized() {
-        started = true;
         window.casefile.startMs = performance.now() - t0;
-        for (let n = 1; index.parts[caseName(n)]; ++n) want(caseName(n), false);
-        fetchParts();
+        downloads.start();
+        if (keepFiles) downloads.forgetOthers().catch(() => {});
       },
       onAbort: (what) => fail("The game stopped: " + what),
     };
+    // The game's script, checked like everything else, runs from memory.
     const script = document.createElement("script");
-    script.src = index.js.file;
+    script.src = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
     script.onerror = () => fail("Could not load the game. Check the connection and reload.");
     document.body.appendChild(script);
   }
