@@ -26,7 +26,9 @@ import sys
 import tempfile
 import zlib
 
-CASE_FILE = re.compile(r"^(?:(?:Cs|puzzle|case)(\d+)_|(?:Arrestcharacter|nextcharacter_)(\d+)\.)")
+CASE_FILE = re.compile(r"^(?:Cs|puzzle|case)(\d+)_")
+# Two suspects a case: Arrestcharacter1..10 stand in cases 1 to 5, nextcharacter_1..10 in 6 to 10.
+SUSPECT = re.compile(r"^(Arrestcharacter|nextcharacter_)(\d+)\.")
 # What the loading screen draws and plays: the first screen, downloaded with the game.
 FIRST_FILE = re.compile(r"^(?:Load_.*|constant_wail_from_police_siren\.\w+)$")
 
@@ -36,10 +38,11 @@ def part_of(name):
         return "core"
     if FIRST_FILE.match(name):
         return "first"
+    m = SUSPECT.match(name)
+    if m:
+        return "case%d" % ((int(m.group(2)) + 1) // 2 + (5 if m.group(1) == "nextcharacter_" else 0))
     m = CASE_FILE.match(name)
-    if not m:
-        return "core"
-    return "case" + (m.group(1) or m.group(2))
+    return "case" + m.group(1) if m else "core"
 
 
 def part_order(part):

@@ -1,6 +1,7 @@
 #include "game/play/LevelContent.h"
 
 #include "game/app/Conventions.h"
+#include "game/arrest/ArrestCases.h"
 #include "game/puzzle/PuzzleCases.h"
 #include "game/tables/AssetNames.h"
 
@@ -57,6 +58,14 @@ std::vector<std::string> levelPictures(int caseNo, int levelNo) {
             names.push_back(puzzle::finishedPicturePicture(caseNo));
             for (int piece = 1; piece <= pieces->pieceCount; ++piece)
                 names.push_back(puzzle::piecePicture(caseNo, piece));
+        }
+    }
+    // Level 3 leads to the line-up.
+    if (levelNo == 3) {
+        if (const auto* lineUp = arrest::lineUp(caseNo)) {
+            names.insert(names.end(), {lineUp->leftSuspect, lineUp->rightSuspect,
+                                       lineUp->leftMarker, lineUp->rightMarker});
+            names.insert(names.end(), lineUp->clues.begin(), lineUp->clues.end());
         }
     }
     return names;

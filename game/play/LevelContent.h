@@ -22,8 +22,9 @@ std::vector<Effect> effects(int caseNo, int levelNo);
 const LevelPoints* lensOffsets(int caseNo);
 std::string lensBackground(int caseNo);
 
-// Every picture of the level's own: its scene, its objects, and the lens picture of level 2 or
-// the puzzle of level 1. The loading screen hands over to the level once they can be read.
+// Every picture of the level's own: its scene, its objects, and the lens picture of level 2, the
+// puzzle of level 1 or the line-up that follows level 3. The loading screen hands over to the
+// level once they can be read.
 std::vector<std::string> levelPictures(int caseNo, int levelNo);
 
 }  // namespace level_content

@@ -245,7 +245,7 @@ TEST_F(LoadingTest, TheLevelWantsItsOwnPictures) {
          {"Cs4_l1_BG.jpg", "Cs4_l1_obj1.png", "Cs4_l1_obj10.png", "puzzle4_bg.png",
           "puzzle4_part1.png"}},
         {2, {"Cs4_l2_BG.jpg", "Cs4_l2_obj10.png"}},
-        {3, {"Cs4_l3_BG.jpg", "Cs4_l3_obj1.png"}},
+        {3, {"Cs4_l3_BG.jpg", "Cs4_l3_obj1.png", "Arrestcharacter7.png", "Arrestcharacter8.png"}},
     };
     for (const auto& [level, names] : levels) {
         SCOPED_TRACE(level);

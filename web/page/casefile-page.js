@@ -83,14 +83,16 @@
     write: writePart,
     onProgress(name, got, size) { if (name === waitingFor) progress(got / size); },
     onLoaded(name) { if (name === waitingFor) stopWaiting(); },
-    onFailed(name, why) {
-      if (name !== waitingFor) return;
-      stopWaiting();
-      notice("Could not download " + partTitle(name) + " (" + why + "). " +
-             (name.startsWith("case") ? "Back to the map: try the case again when you are online."
-                                      : "Trying again…"));
-    },
   });
+  // The game asked for a part that cannot be fetched now: it goes back to the map (or, without
+  // the game's own pictures, waits on): one line says why.
+  function cannotFetch(name) {
+    stopWaiting();
+    const why = downloads.failureOf(name);
+    const line = "Could not download " + partTitle(name) + " (" + why + "). " +
+      (name.startsWith("case") ? "Back to the map: try the case again when you are online." : "Trying again…");
+    if (noticeLine.textContent !== line || noticeLine.style.display === "none") notice(line);
+  }
 
   // --- sound: silent until the first gesture, which still reaches the game -----------------
   let gestured = false;
@@ -127,10 +129,12 @@
     assetAvailability(name) {
       const answer = downloads.availability(name);
       if (answer === 1) showWaiting(downloads.partHolding(name));
+      if (answer === 2) cannotFetch(downloads.partHolding(name));
       return answer;
     },
     wantAsset: (name) => downloads.want(name),
     firstFrame() {
+      window.casefile.firstFrameMs = performance.now();
       loading.style.display = "none";
       holdAudio();
       readyNow();
@@ -206,7 +210,7 @@
       onRuntimeInitialized() {
         window.casefile.startMs = performance.now() - t0;
         downloads.start();
-        if (keepFiles) downloads.forgetOthers().catch(() => {});
+        if (keepFiles) downloads.forgetOthers().catch((e) => console.warn("casefile: could not clear old files (" + e + ")"));
       },
       onAbort: (what) => fail("The game stopped: " + what),
     };
@@ -236,8 +240,9 @@
     boot().catch((e) => fail("Could not load the game (" + e.message + "). Check the connection and reload."));
   }
 
-  // Offline: the service worker keeps the game and its pack.
+  // Offline: the service worker keeps the page's files (the page keeps the game and its pack).
+  // Registered once the first screen shows, so that its downloads do not delay it.
   if ("serviceWorker" in navigator && !params.has("no-offline"))
-    navigator.serviceWorker.register("sw.js").catch((e) =>
+    ready.then(() => navigator.serviceWorker.register("sw.js")).catch((e) =>
       console.warn("casefile: works online only (" + e.message + ")"));
 })();

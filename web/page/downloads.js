@@ -195,9 +195,9 @@
       } catch (e) {
         part.state = "failed";
         part.got = 0;
-        part.why = navigator.onLine === false ? "the browser is offline" : e.message;
+        part.why = e.message;
         part.failures++;
-        log("could not fetch " + name + " of the pack (" + part.why + ")");
+        log("could not fetch " + name + " of the pack (" + (navigator.onLine === false ? "offline" : part.why) + ")");
         if (options.onFailed) options.onFailed(name, part.why);
         return false;
       }
@@ -274,6 +274,7 @@
         if (name) fetchFirst(name);
       },
       partHolding,
+      failureOf: (name) => navigator.onLine === false ? "the browser is offline" : (parts.get(name) || {}).why || "",
       progressOf(name) {
         const part = parts.get(name);
         return part ? part.got / part.entry.size : 0;
