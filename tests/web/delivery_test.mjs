@@ -294,7 +294,7 @@ try {
     });
     await page.screenshot({ path: path.join(shotsDir, "phone_case_offline.png") });
     check("offline with a case's part missing: back to the case map with one clear line",
-          s.scene === "MapView" && /case 1/.test(line) && /offline/.test(line), `${s.scene}: "${line}"`);
+          s.scene === "MapView" && /Case 1/.test(line) && /offline/.test(line), `${s.scene}: "${line}"`);
     await page.setOfflineMode(false);
     server.hooks = [];
     await context.close();

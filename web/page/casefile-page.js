@@ -19,6 +19,8 @@
     const w = window.innerWidth, h = window.innerHeight;
     let cw = w, ch = Math.round(w / ASPECT);
     if (ch > h) { ch = h; cw = Math.round(h * ASPECT); }
+    canvas.style.margin = "0";
+    canvas.style.right = canvas.style.bottom = "auto";
     canvas.style.width = cw + "px";
     canvas.style.height = ch + "px";
     canvas.style.left = Math.floor((w - cw) / 2) + "px";
@@ -61,8 +63,8 @@
       FS.writeFile(path, bytes.subarray(offset, offset + size));
     }
   }
-  const partTitle = (name) => name === "first" || name === "core" ? "the game's pictures"
-    : "case " + name.substring(4) + "'s pictures";
+  const partTitle = (name) => name.startsWith("case") ? "case " + name.substring(4) + "'s pictures"
+    : "the game's pictures";
   // While the game waits for a part, the bar shows over the picture how much of it is in.
   let waitingFor = null;
   function showWaiting(name) {
@@ -89,8 +91,9 @@
   function cannotFetch(name) {
     stopWaiting();
     const why = downloads.failureOf(name);
-    const line = "Could not download " + partTitle(name) + " (" + why + "). " +
-      (name.startsWith("case") ? "Back to the map: try the case again when you are online." : "Trying again…");
+    const line = name.startsWith("case")
+      ? "Case " + name.substring(4) + " could not be downloaded (" + why + "): try it again when you are online."
+      : "The game's pictures could not be downloaded (" + why + "): trying again…";
     if (noticeLine.textContent !== line || noticeLine.style.display === "none") notice(line);
   }
 
@@ -109,9 +112,25 @@
     if (!gestured && ctx && ctx.state === "running") ctx.suspend().catch(() => {});
   }
 
+  // --- the canvas's pixels -------------------------------------------------------------------
+  // The game's pictures are drawn for a 1024 x 768 screen: a canvas with more pixels than
+  // MAX_CANVAS_WIDTH across costs the browser time for nothing to see (a phone at scale 3 would
+  // have 1560 x 1170), so the backing store stops there and the browser scales it up.
+  // ?pixel-ratio=N asks for another ratio (?pixel-ratio=device: as many as the display has).
+  const MAX_CANVAS_WIDTH = 1024;
+  function pixelRatio() {
+    const device = window.devicePixelRatio || 1;
+    const asked = params.get("pixel-ratio");
+    if (asked === "device") return device;
+    if (asked && parseFloat(asked) > 0) return parseFloat(asked);
+    const cssWidth = canvas.getBoundingClientRect().width || 1;
+    return Math.max(1, Math.min(device, MAX_CANVAS_WIDTH / cssWidth));
+  }
+
   // --- what the game asks of the page -------------------------------------------------------
   const page = {
     scripted: params.has("script"),
+    pixelRatio,
     debug: params.has("debug"),
     openPage(url) {
       const w = window.open(url, "_blank", "noopener");

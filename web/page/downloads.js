@@ -274,7 +274,7 @@
         if (name) fetchFirst(name);
       },
       partHolding,
-      failureOf: (name) => navigator.onLine === false ? "the browser is offline" : (parts.get(name) || {}).why || "",
+      failureOf: (name) => navigator.onLine === false ? "you are offline" : (parts.get(name) || {}).why || "",
       progressOf(name) {
         const part = parts.get(name);
         return part ? part.got / part.entry.size : 0;
