@@ -188,9 +188,11 @@ try {
       const c = document.getElementById("canvas"), b = c.getBoundingClientRect();
       return { w: c.width, h: c.height, cssW: b.width, cssH: b.height };
     });
-    check("the canvas is 4:3, as large as fits, with a pixel for each of the display's",
+    // As many pixels as the display has, up to the game's own 1024 across.
+    check("the canvas is 4:3, as large as fits, with the display's pixels up to 1024 across",
           Math.abs(size.cssW / size.cssH - 4 / 3) < 0.01 && size.cssH === PHONE.height &&
-          Math.abs(size.w - size.cssW * PHONE.deviceScaleFactor) <= 1,
+          Math.abs(size.w - Math.min(1024, size.cssW * PHONE.deviceScaleFactor)) <= 1 &&
+          Math.abs(size.w / size.h - 4 / 3) < 0.01,
           `${size.cssW} x ${size.cssH} CSS pixels, ${size.w} x ${size.h} canvas pixels`);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
     check("the page neither scrolls nor zooms", scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1,
