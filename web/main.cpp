@@ -23,7 +23,6 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/tree_json.h"
 #include "game/app/GameApplication.h"
-#include "game/app/GameState.h"
 #include "game/tables/AssetNames.h"
 #include "web/browser.h"
 #include "web/browser_store.h"
