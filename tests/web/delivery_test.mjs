@@ -241,7 +241,7 @@ try {
     const context = await browser.createBrowserContext();
     const slow = gate();
     server.hooks = [{ pattern: /\/pack\/case\d+\./, what: { hold: slow.promise } }];
-    const page = await openGame(context, server.url + "?script&no-offline");
+    const page = await openGame(context, server.url + "?script&no-offline&arriving");
     await waitUntil("the core part", async () => (await partsIn(page)).includes("core"), 60);
     let answer = await run(page, TO_LEVEL_1);
     let s = await stateOf(page);
@@ -279,7 +279,7 @@ try {
   {
     const context = await browser.createBrowserContext();
     server.hooks = [{ pattern: /\/pack\/case\d+\./, what: { refuse: true } }];
-    const page = await openGame(context, server.url + "?script&no-offline");
+    const page = await openGame(context, server.url + "?script&no-offline&arriving");
     await waitUntil("the core part", async () => (await partsIn(page)).includes("core"), 60);
     await page.setOfflineMode(true);
     await run(page, TO_LEVEL_1 + "\nwait 9");

@@ -215,6 +215,10 @@
     const [js, wasm] = await Promise.all([
       downloads.fetchChecked(index.js, onBytes("js")), downloads.fetchChecked(index.wasm, onBytes("wasm")),
       downloads.fetchNow("first", onBytes("first"))]);
+    // A script moves the game only as its lines say, as a headless run does, with the whole pack
+    // in place from the start; ?arriving lets the pack arrive while the script runs.
+    if (page.scripted && !params.has("arriving"))
+      for (const name of index.order) if (name !== "first") await downloads.fetchNow(name);
     window.casefile.firstBytesMs = performance.now() - t0;
     window.Module = {
       canvas,

@@ -233,7 +233,7 @@
       },
       get index() { return index; },
       fetchChecked,
-      // A part the first screen needs: fetched now, before anything else.
+      // A part needed before the game starts (the first screen's): fetched now.
       async fetchNow(name, onBytes) {
         const part = parts.get(name);
         part.state = "fetching";
