@@ -14,6 +14,10 @@
 #include "game/play/LevelContent.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/tables/AssetNames.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Label;
 using engine::Menu;
@@ -95,19 +99,19 @@ bool PlayArea::init() {
         }
     }
 
-    casePanel = addChild(Sprite::create(engine(), "Case_Panel.png"), 10, "casePanel");
+    casePanel = addChild(Sprite::create(engine(), files::kCasePanel), 10, "casePanel");
     casePanel->setScale(sx, sy);
     casePanel->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    moreButton = addChild(Sprite::create(engine(), "More_Btn.png"), 10, "moreButton");
+    moreButton = addChild(Sprite::create(engine(), asset_names::buttons::kMore), 10, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(sx, sy));
     moreButton->setPosition(at({59, 720}));
     moreButton->runAction(conventions::moreWobble(sx, sy));
 
-    timePanel = addChild(Sprite::create(engine(), "time_panel.png"), 10, "timePanel");
+    timePanel = addChild(Sprite::create(engine(), files::kTimePanel), 10, "timePanel");
     timePanel->setScale(sx, sy);
     timePanel->setPosition(at({298, 742}));
-    scorePanel = addChild(Sprite::create(engine(), "score_panel.png"), 10, "scorePanel");
+    scorePanel = addChild(Sprite::create(engine(), files::kScorePanel), 10, "scorePanel");
     scorePanel->setScale(sx, sy);
     scorePanel->setPosition(at({630, 742}));
 
@@ -121,22 +125,22 @@ bool PlayArea::init() {
     setLevelContent();
     addSceneNodes();
 
-    pauseMenu = addHudButton("Panal_pause.png", &PlayArea::call_Pause_btn_Click, {838, 741}, sx, sy,
+    pauseMenu = addHudButton(files::kPause, &PlayArea::call_Pause_btn_Click, {838, 741}, sx, sy,
                              "pause", &pauseButton);
     // The switch shows what MUSIC holds, so the picture and the sound always agree.
     soundMenu = addHudButton(conventions::soundPicture(), &PlayArea::call_Sound_On_Off, {914, 741},
                              sx, sy, "sound", &soundButton);
-    homeMenu = addHudButton("Panal_Home.png", &PlayArea::call_Home_Click, {988, 741}, sx, sy,
-                            "home", &homeButton);
-    backMenu = addHudButton("Panal_back.png", &PlayArea::call_GoNext_Click, {-3331, 735}, sx, sy,
+    homeMenu = addHudButton(asset_names::buttons::kHome, &PlayArea::call_Home_Click, {988, 741}, sx,
+                            sy, "home", &homeButton);
+    backMenu = addHudButton(files::kBack, &PlayArea::call_GoNext_Click, {-3331, 735}, sx, sy,
                             "back", &backButton);
 
     const float uniform = (sx + sy) * 0.5f;
-    hintBackground = addChild(Sprite::create(engine(), "Hint_bg_2.png"), 15, "hintBackground");
+    hintBackground = addChild(Sprite::create(engine(), files::kHintBg2), 15, "hintBackground");
     hintBackground->setScale(uniform);
     hintBackground->setPosition(at({71, 61}));
 
-    auto timer = engine::ProgressTimer::create(engine(), "Hint_bg_3.png");
+    auto timer = engine::ProgressTimer::create(engine(), files::kHintBg3);
     timer->setKind(engine::ProgressTimer::Kind::Radial);
     timer->setAnchorPoint({0, 0.5f});
     timer->setBarChangeRate({1, 0});
@@ -145,12 +149,11 @@ bool PlayArea::init() {
     hintTimer = hintBackground->addChild(std::move(timer), 0, "hintTimer");
     hintTimer->setPercentage(0);
 
-    hintMenu = addHudButton("Hint_bg_1.png", &PlayArea::Show_is_Hint, {72, 61}, sx, sy, "hint",
+    hintMenu = addHudButton(files::kHintBg1, &PlayArea::Show_is_Hint, {72, 61}, sx, sy, "hint",
                             &hintButton);
 
     auto hudLabel = [&](const char* text, Vec2 p, const char* name) {
-        Label* label =
-            addChild(Label::create(engine(), text, "fonts/cs_regular.ttf", 20), 15, name);
+        Label* label = addChild(Label::create(engine(), text, files::kCaseFont, 20), 15, name);
         label->setScale(sx, sy);
         label->setColor(engine::colors::white);
         label->setPosition(at(p));
@@ -160,7 +163,7 @@ bool PlayArea::init() {
     scoreLabel = hudLabel("00 /100", {681, 739}, "scoreLabel");
     hintLabel = hudLabel("HINT", {74, 65}, "hintLabel");
 
-    mapMenu = addHudButton("Panal_Map.png", &PlayArea::call_Map_Click, {958, 60}, uniform, uniform,
+    mapMenu = addHudButton(files::kMap, &PlayArea::call_Map_Click, {958, 60}, uniform, uniform,
                            "map", &mapButton);
 
     schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
@@ -218,7 +221,7 @@ void PlayArea::setLevel1Content() {
 void PlayArea::setLevel2Content() {
     const float sx = scaleFactorX, sy = scaleFactorY;
     addEffects();
-    casePanel->setPicture("Case_Panel1.png");
+    casePanel->setPicture(files::kCasePanel1);
     placeIcons();
 
     lensClip = addChild(engine::ClippingNode::create(engine()), 0, "lensClip");
@@ -231,7 +234,7 @@ void PlayArea::setLevel2Content() {
     lensStencil = lensClip->setStencil(std::move(stencil));
     lensClip->setInverted(false);
 
-    magnifier = addChild(Sprite::create(engine(), "MgnifyGlass.png"), 9, "magnifier");
+    magnifier = addChild(Sprite::create(engine(), files::kMagnifyGlass), 9, "magnifier");
     magnifier->setPosition(512 * sx, 384 * sy);
 
     lensBackground = lensClip->addChild(
@@ -257,7 +260,7 @@ void PlayArea::setLevel2Content() {
 
 void PlayArea::setLevel3Content() {
     addEffects();
-    casePanel->setPicture("Case_Panel1.png");
+    casePanel->setPicture(files::kCasePanel1);
     placeIcons();
     placeObjects();
     hideIcons(5);

@@ -5,6 +5,10 @@
 #include "game/app/Conventions.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Sprite;
 using play_area::format;
@@ -32,18 +36,18 @@ void PlayArea::is_GameOver(float) {
     // The tenth object was found in the last half second: its completion is on the way.
     if (foundCount == 10) return;
 
-    conventions::playEffect(engine(), "gameover1.mp3");
+    conventions::playEffect(engine(), files::kGameOverSound);
     pause();
     setHudEnabled(false);
     addPanel();
 
-    gameOverTitle = panelBackground->addChild(Sprite::create(engine(), "GameOver_Text.png"), 0,
+    gameOverTitle = panelBackground->addChild(Sprite::create(engine(), files::kGameOverText), 0,
                                               "gameOverTitle");
     gameOverTitle->setPosition(228, 325);
 
-    overReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Go_Restert_Click, {512, 400},
+    overReplayMenu = addPanelButton(files::kReplay, &PlayArea::Go_Restert_Click, {512, 400},
                                     "overReplay", &overReplayButton);
-    overLevelMenu = addPanelButton("Level_txt.png", &PlayArea::GO_Home_Click, {512, 300},
+    overLevelMenu = addPanelButton(files::kLevels, &PlayArea::GO_Home_Click, {512, 300},
                                    "overLevel", &overLevelButton);
 }
 

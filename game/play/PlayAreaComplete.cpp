@@ -11,6 +11,10 @@
 #include "game/arrest/ArrestView.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Label;
 using engine::Sprite;
@@ -31,18 +35,19 @@ int PlayArea::starsFor(int32_t minutes, int32_t seconds) {
 
 void PlayArea::is_LevelComplite(float) {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    conventions::playEffect(engine(), "Level complete.mp3");
+    conventions::playEffect(engine(), files::kLevelCompleteSound);
     pause();
     setHudEnabled(false);
     addPanel();
 
     levelCompleteTitle = panelBackground->addChild(
-        Sprite::create(engine(), "LevelComplete_Text.png"), 0, "levelCompleteTitle");
+        Sprite::create(engine(), files::kLevelCompleteText), 0, "levelCompleteTitle");
     levelCompleteTitle->setPosition(225, 325);
 
     const Vec2 starAt[3] = {{400, 440}, {512, 470}, {620, 440}};
     for (int k = 0; k < 3; ++k) {
-        stars[k] = addChild(Sprite::create(engine(), "Level_Com_str.png"), 20, indexed("stars", k));
+        stars[k] =
+            addChild(Sprite::create(engine(), files::kLevelCompleteStars), 20, indexed("stars", k));
         stars[k]->setScale(1.3f * sx, 1.3f * sy);
         stars[k]->setVisible(false);
         stars[k]->setPosition(starAt[k].x * sx, starAt[k].y * sy);
@@ -61,22 +66,22 @@ void PlayArea::is_LevelComplite(float) {
     }
 
     scoreTitleLabel =
-        addChild(Label::create(engine(), "Score : ", "fonts/arial.ttf", 30), 20, "scoreTitleLabel");
+        addChild(Label::create(engine(), "Score : ", files::kArialFont, 30), 20, "scoreTitleLabel");
     scoreTitleLabel->setScale(2 * sx, 2 * sy);
     scoreTitleLabel->setPosition(480 * sx, 376 * sy);
     scoreTitleLabel->setColor(engine::colors::white);
     popIn(scoreTitleLabel);
 
-    scoreValueLabel = addChild(Label::create(engine(), format("%d", score), "fonts/arial.ttf", 30),
+    scoreValueLabel = addChild(Label::create(engine(), format("%d", score), files::kArialFont, 30),
                                20, "scoreValueLabel");
     scoreValueLabel->setScale(sx, sy);
     scoreValueLabel->setPosition(587 * sx, 376 * sy);
     scoreValueLabel->setColor(engine::colors::white);
     popIn(scoreValueLabel);
 
-    completeReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::LC_Home_Click, {512, 322},
+    completeReplayMenu = addPanelButton(files::kReplay, &PlayArea::LC_Home_Click, {512, 322},
                                         "completeReplay", &completeReplayButton);
-    completeNextMenu = addPanelButton("Next_txt.png", &PlayArea::LC_Next_Click, {512, 246},
+    completeNextMenu = addPanelButton(files::kNext, &PlayArea::LC_Next_Click, {512, 246},
                                       "completeNext", &completeNextButton);
 
     // The star record and the case's progress go out in one flush, so a kill leaves either

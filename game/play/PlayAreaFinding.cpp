@@ -9,6 +9,10 @@
 #include "game/play/PlayAreaShared.h"
 #include "game/puzzle/PuzzleView.h"
 #include "game/screens/LevelScreen.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Label;
 using engine::Node;
@@ -65,7 +69,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
 
     if (first >= 0 && first < 4) {
         const int i = first;
-        conventions::playEffect(engine(), "Correct_Object.mp3");
+        conventions::playEffect(engine(), files::kCorrectObjectSound);
         objects[i]->setOpacity(kFound);
         flyAway(i);
         Show_isScore(touch);
@@ -79,7 +83,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
             objectIcons[4]->runAction(engine::fadeIn(1.0f));
         }
     } else if (first == 4) {
-        conventions::playEffect(engine(), "Correct_Object.mp3");
+        conventions::playEffect(engine(), files::kCorrectObjectSound);
         objects[4]->setOpacity(kFound);
         leaveScene(objects[4]);
         objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
@@ -89,7 +93,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
         objectFlags[4] = 1;
         foundFlags[4] = 1;
         ++foundCount;
-        casePanel->setPicture("Case_Panel1.png");
+        casePanel->setPicture(files::kCasePanel1);
         for (int i = 5; i < 10; ++i) {
             objectFlags[i] = 0;
             objectIcons[i]->runAction(engine::fadeIn(1.0f));
@@ -100,7 +104,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
     for (int i = 5; i < 10; ++i) {
         if (!hits(objects[i], p) || objects[i]->opacity() != kFindable || objectFlags[i] != 0)
             continue;
-        conventions::playEffect(engine(), "Correct_Object.mp3");
+        conventions::playEffect(engine(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         foundFlags[i] = 1;
         ++foundCount;
@@ -116,7 +120,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
     if (hits(magnifier, p)) isDragging = true;
 
     auto find = [&](int i) {
-        conventions::playEffect(engine(), "Correct_Object.mp3");
+        conventions::playEffect(engine(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         leaveScene(objects[i]);
@@ -138,7 +142,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
 void PlayArea::level3Touch(engine::Touch& touch) {
     const Vec2 p = touch.location;
     auto find = [&](int i) {
-        conventions::playEffect(engine(), "Correct_Object.mp3");
+        conventions::playEffect(engine(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         objects[i]->setOpacity(kFound);
@@ -172,7 +176,7 @@ void PlayArea::crossOff(int i, float duration) {
 }
 
 void PlayArea::burst(Vec2 at) {
-    auto system = ParticleSystem::create(engine(), "Object_Find.plist");
+    auto system = ParticleSystem::create(engine(), files::kObjectFoundEffect);
     system->setPosition(at);
     addChild(std::move(system), 20);
 }
@@ -180,7 +184,7 @@ void PlayArea::burst(Vec2 at) {
 void PlayArea::Show_isScore(engine::Touch& touch) {
     const Vec2 p = touch.location;
     plusLabel =
-        addChild(Label::create(engine(), "+10", "fonts/Marker Felt.ttf", 35), 15, "plusLabel");
+        addChild(Label::create(engine(), "+10", files::kMarkerFeltFont, 35), 15, "plusLabel");
     plusLabel->setPosition(p);
     plusLabel->setColor(engine::colors::yellow);
     plusLabel->runAction(

@@ -5,6 +5,10 @@
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
 #include "game/play/PlayAreaShared.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Node;
 using engine::ParticleSystem;
@@ -30,7 +34,7 @@ void PlayArea::Show_is_Hint() {
     }
     if (hintTimer->percentage() != kFull) return;
 
-    conventions::playEffect(engine(), "Hints.mp3");
+    conventions::playEffect(engine(), files::kHintSound);
     --Is_Hint;
     hintTimer->setPercentage(0);
     schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
@@ -39,7 +43,7 @@ void PlayArea::Show_is_Hint() {
         if (foundFlags[i] != 0) continue;
         if (objects[i]) {
             bringIntoView(i);
-            Node* effect = addChild(ParticleSystem::create(engine(), "Hint.plist"), 5);
+            Node* effect = addChild(ParticleSystem::create(engine(), files::kHintEffect), 5);
             // The mark lies in the scene on the object and moves with it.
             if (const auto at = sceneNodes.sceneAt(objects[i]))
                 sceneNodes.add(effect, *at, effect->scaleX(), effect->scaleY(), sceneView);

@@ -6,6 +6,10 @@
 #include "game/screens/HelloWorld.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::level;
 
 using engine::Menu;
 using engine::MenuButton;
@@ -28,14 +32,14 @@ void PlayArea::call_Pause_btn_Click() {
     addPanel();
 
     pauseTitle =
-        panelBackground->addChild(Sprite::create(engine(), "Pause_Text.png"), 0, "pauseTitle");
+        panelBackground->addChild(Sprite::create(engine(), files::kPauseText), 0, "pauseTitle");
     pauseTitle->setPosition(228, 325);
 
-    pauseLevelMenu = addPanelButton("Level_txt.png", &PlayArea::Pause_Home_Click, {512, 440},
+    pauseLevelMenu = addPanelButton(files::kLevels, &PlayArea::Pause_Home_Click, {512, 440},
                                     "pauseLevel", &pauseLevelButton);
-    pauseReplayMenu = addPanelButton("Replay_txt.png", &PlayArea::Pause_Restert_Click, {512, 360},
+    pauseReplayMenu = addPanelButton(files::kReplay, &PlayArea::Pause_Restert_Click, {512, 360},
                                      "pauseReplay", &pauseReplayButton);
-    pauseResumeMenu = addPanelButton("Rusume_txt.png", &PlayArea::Pause_Resume_Click, {512, 280},
+    pauseResumeMenu = addPanelButton(files::kResume, &PlayArea::Pause_Resume_Click, {512, 280},
                                      "pauseResume", &pauseResumeButton);
 }
 
@@ -114,11 +118,12 @@ void PlayArea::popIn(Node* node) {
 
 void PlayArea::addPanel() {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    overlay = addChild(Sprite::create(engine(), "Msg_Transparnt.png"), 20, "overlay");
+    overlay = addChild(Sprite::create(engine(), asset_names::messages::kDimmer), 20, "overlay");
     overlay->setScale(sx, sy);
     overlay->setPosition(512 * sx, 384 * sy);
 
-    panelBackground = addChild(Sprite::create(engine(), "All_Panal_Bg.png"), 20, "panelBackground");
+    panelBackground =
+        addChild(Sprite::create(engine(), asset_names::messages::kPanel), 20, "panelBackground");
     panelBackground->setScale(2 * sx, 2 * sy);
     panelBackground->setPosition(512 * sx, 384 * sy);
     popIn(panelBackground);

@@ -8,6 +8,10 @@
 #include "game/app/RunningEngine.h"
 #include "game/screens/HelloWorld.h"
 #include "game/screens/LevelScreen.h"
+#include "game/tables/ScreenAssets.h"
+
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
+namespace files = asset_names::puzzle;
 
 using conventions::indexed;
 
@@ -24,15 +28,16 @@ bool PuzzleView::init() {
     const auto at = [this](float x, float y) { return Vec2(x * scaleFactorX, y * scaleFactorY); };
     const float probeScale = (scaleFactorX + scaleFactorY) * 0.5f * 0.3f;
 
-    background = addChild(engine::Sprite::create(engine(), "puzzle_bg.jpg"), 0, "background");
+    background = addChild(engine::Sprite::create(engine(), files::kBackground), 0, "background");
     background->setScale(scaleFactorX, scaleFactorY);
     background->setPosition(centre);
 
-    puzzlePanel = addChild(engine::Sprite::create(engine(), "puzzlePanel.png"), 0, "puzzlePanel");
+    puzzlePanel = addChild(engine::Sprite::create(engine(), files::kPanel), 0, "puzzlePanel");
     puzzlePanel->setScale(scaleFactorX, scaleFactorY);
     puzzlePanel->setPosition(at(512, 384));
 
-    moreButton = addChild(engine::Sprite::create(engine(), "More_Btn.png"), 0, "moreButton");
+    moreButton =
+        addChild(engine::Sprite::create(engine(), asset_names::buttons::kMore), 0, "moreButton");
     moreButton->setScale(conventions::moreButtonScale(scaleFactorX, scaleFactorY));
     moreButton->setPosition(at(59, 720));
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
@@ -47,7 +52,8 @@ bool PuzzleView::init() {
     auto* soundMenu = addChild(engine::Menu::create(engine(), std::move(sound)), 0);
     soundMenu->setPosition(at(914, 741));
 
-    auto home = engine::MenuButton::create(engine(), "Panal_Home.png", "Panal_Home.png",
+    auto home = engine::MenuButton::create(engine(), asset_names::buttons::kHome,
+                                           asset_names::buttons::kHome,
                                            [this](engine::MenuButton*) { call_Home_Click(); });
     home->setName("homeButton");
     home->setScale(scaleFactorX, scaleFactorY);
@@ -59,7 +65,7 @@ bool PuzzleView::init() {
     board->setScale(scaleFactorX, scaleFactorY);
     board->setPosition(centre);
 
-    dragProbe = addChild(engine::Sprite::create(engine(), "CloseNormal.png"), 0, "dragProbe");
+    dragProbe = addChild(engine::Sprite::create(engine(), files::kClose), 0, "dragProbe");
     dragProbe->setScale(probeScale);
     dragProbe->setPosition(at(514, 703));
     dragProbe->setOpacity(0);
@@ -110,7 +116,7 @@ void PuzzleView::setPuzzleView() {
         piece->setPosition(placePositions[i]);
         pieces[i] = piece;
 
-        auto* target = addChild(engine::Sprite::create(engine(), "CloseNormal.png"), 1,
+        auto* target = addChild(engine::Sprite::create(engine(), files::kClose), 1,
                                 indexed("pieceTargets", i));
         target->setScale(probeScale);
         target->setPosition(placePositions[i]);

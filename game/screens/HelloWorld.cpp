@@ -8,7 +8,7 @@
 #include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
 
-// The pictures and sounds of this screen.
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
 namespace files = asset_names::main_menu;
 
 std::unique_ptr<engine::Screen> HelloWorld::createScene() {

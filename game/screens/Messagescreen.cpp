@@ -11,7 +11,7 @@
 #include "game/tables/MessageLines.h"
 #include "game/tables/ScreenAssets.h"
 
-// The pictures and sounds of this screen.
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
 namespace files = asset_names::messages;
 
 namespace {

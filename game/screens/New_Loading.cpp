@@ -12,7 +12,7 @@
 #include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
 
-// The pictures and sounds of this screen.
+// The files this screen shows and plays (game/tables/ScreenAssets.h).
 namespace files = asset_names::loading;
 
 namespace {
