@@ -50,8 +50,13 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
 
 namespace {
 
+// The design size as a window size ("1024x768"): the default window and the example of a size.
+const std::string kDesignWindowSize =
+    std::to_string(kDesignWidth) + "x" + std::to_string(kDesignHeight);
+const std::string kWindowHelp = "window size in pixels (default " + kDesignWindowSize + ")";
+
 std::string windowSizeError(const std::string& value) {
-    return inQuotes(value) + " is not a size like 1024x768 (each side " +
+    return inQuotes(value) + " is not a size like " + kDesignWindowSize + " (each side " +
            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")";
 }
 
@@ -99,7 +104,7 @@ const OptionEntry kOptions[] = {
              return "not a folder: " + o.dataDir->string();
          return {};
      }},
-    {"--window", "WxH", "a size WxH", "window size in pixels (default 1024x768)",
+    {"--window", "WxH", "a size WxH", kWindowHelp,
      [](Options& o, const std::string& v) {
          auto size = parseWindowSize(v);
          if (!size) return windowSizeError(v);
@@ -304,7 +309,8 @@ std::string usageText() {
     }
     text += "\nscript commands (one a line; blank lines and lines starting with # are skipped):\n";
     text += automation::scriptCommandsHelp();
-    text += "Design points: origin at the bottom left, y up, on a 1024 x 768 screen.\n";
+    text += "Design points: origin at the bottom left, y up, on a " + std::to_string(kDesignWidth) +
+            " x " + std::to_string(kDesignHeight) + " screen.\n";
     return text;
 }
 
