@@ -44,7 +44,7 @@ void registerHostActions(engine::HostRegistry& registry, const std::string& more
                     return;
                 }
                 if (moreUrl.empty()) {
-                    log("More: no page to open (start with --more-url URL to set one)");
+                    log("More: no page to open");
                     return;
                 }
                 if (!a.openUrl || !a.openUrl(moreUrl)) log("More: could not open " + moreUrl);

@@ -1,9 +1,11 @@
 // What the game's requests to its host application do on a platform without the Java bridge
 // (the desktop window and the browser page): the platform hands in its own actions.
 //
-// "openURL" with "moreshow" opens the "More" page (none by default: the request is logged); any
-// other text is an advertising unit, logged and ignored. "exitByBackKey" asks the platform to
-// quit, "Share" copies its text to the clipboard, and the banners are logged (there are none).
+// "openURL" with "moreshow" opens the "More" page the platform gives (on the desktop --more-url,
+// else the game's own page from the pack, see desktop/shipped_page.h; with none the request is
+// logged); any other text is an advertising unit, logged and ignored. "exitByBackKey" asks the
+// platform to quit, "Share" copies its text to the clipboard, and the banners are logged (there
+// are none).
 #pragma once
 
 #include <functional>

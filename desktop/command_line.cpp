@@ -118,7 +118,7 @@ const OptionEntry kOptions[] = {
          return std::string();
      }},
     {"--more-url", "URL", "a URL",
-     "the page the More buttons open (default: none, the request is logged)",
+     "the page the More buttons open (default: the game's own about.html)",
      [](Options& o, const std::string& v) {
          if (!looksLikeUrl(v))
              return inQuotes(v) + " is not a URL (like https://example.com/games)";

@@ -13,6 +13,7 @@
 #include "automation/recording.h"
 #include "desktop/late_audio.h"
 #include "desktop/program.h"
+#include "desktop/shipped_page.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/frame_loop.h"
@@ -202,7 +203,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             automation::frameStep(options.timeScale), std::move(hooks));
 
         automation::registerHostActions(
-            eng->host(), options.moreUrl,
+            eng->host(), morePage(options.moreUrl, eng->assets().folders()),
             automation::HostActions{
                 [](const std::string& url) {
                     if (SDL_OpenURL(url.c_str()) == 0) return true;

@@ -1,7 +1,12 @@
 // What the game's host requests do on the desktop, called through the game's own bridge.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "automation/host_actions.h"
+#include "desktop/shipped_page.h"
 #include "engine/engine.h"
 #include "game/host/HostBridge.h"
 
@@ -38,7 +43,7 @@ TEST_F(DesktopHost, MoreWithoutAPageIsLoggedOnly) {
     install("");
     HostBridge::openURL(eng_, "moreshow");
     EXPECT_TRUE(opened_.empty());
-    EXPECT_TRUE(logged("--more-url")) << (log_.empty() ? "" : log_[0]);
+    EXPECT_TRUE(logged("More: no page to open")) << (log_.empty() ? "" : log_[0]);
 }
 
 TEST_F(DesktopHost, APageThatCannotBeOpenedIsLogged) {
@@ -77,6 +82,61 @@ TEST_F(DesktopHost, EveryMethodIsThereUnderBothClasses) {
         EXPECT_TRUE(eng_.host().has(cls, "hideBanner", host_methods::kVoidSignature));
         EXPECT_TRUE(eng_.host().has(cls, "Share", host_methods::kShareSignature));
     }
+}
+
+// Asset folders in a temporary place, each with or without its own about.html.
+class ShippedPage : public DesktopHost {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "casefile-more-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::filesystem::path folder(const std::string& name, bool withPage) {
+        std::filesystem::path dir = root_ / name;
+        std::filesystem::create_directories(dir);
+        if (withPage) std::ofstream(dir / desktop::kShippedPage) << "<!doctype html>";
+        return dir;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(ShippedPage, WithNoPageSetMoreOpensTheGamesOwnPage) {
+    std::filesystem::path pack = folder("assets", true);
+    install(desktop::morePage("", {folder("art", false), pack}));
+    HostBridge::openURL("moreshow");
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], "file://" + (pack / "about.html").string());
+    EXPECT_TRUE(log_.empty()) << log_[0];
+}
+
+TEST_F(ShippedPage, AGivenPageWinsAndDeliveredArtCanBringItsOwn) {
+    std::filesystem::path art = folder("art", true), pack = folder("assets", true);
+    EXPECT_EQ(desktop::morePage("https://example.com/more", {art, pack}),
+              "https://example.com/more");
+    EXPECT_EQ(desktop::morePage("", {art, pack}), desktop::fileUrl(art / "about.html"));
+}
+
+TEST_F(ShippedPage, APackWithoutThePageLeavesMoreLoggedOnly) {
+    install(desktop::morePage("", {folder("assets", false), root_ / "missing"}));
+    HostBridge::openURL("moreshow");
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(logged("More: no page to open"));
+}
+
+TEST(FileUrl, EscapesWhatAUrlCannotCarryAndMakesThePathWhole) {
+    EXPECT_EQ(desktop::fileUrl("/opt/Case File/100% #1?/über.html"),
+              "file:///opt/Case%20File/100%25%20%231%3F/%C3%BCber.html");
+    EXPECT_EQ(desktop::fileUrl("/opt/casefile/./assets/../assets/about.html"),
+              "file:///opt/casefile/assets/about.html");
+    std::string relative = desktop::fileUrl("assets/about.html");
+    EXPECT_EQ(relative.rfind("file:///", 0), 0u) << relative;
+    EXPECT_NE(relative.find("/assets/about.html"), std::string::npos) << relative;
 }
 
 TEST(HeadlessHost, EveryRequestIsLoggedWithItsArguments) {

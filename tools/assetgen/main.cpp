@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     addPictureJobs(jobs);
     addSoundJobs(jobs);
     addParticleJobs(jobs);
+    addAboutJob(jobs);
 
     Output out(outDir);
     std::atomic<size_t> next{0};

@@ -33,6 +33,7 @@ using Job = std::function<void(Output&)>;
 void addPictureJobs(std::vector<Job>& jobs);
 void addSoundJobs(std::vector<Job>& jobs);
 void addParticleJobs(std::vector<Job>& jobs);
+void addAboutJob(std::vector<Job>& jobs);
 
 // Pieces of a puzzle: the part of the finished picture nearest to each place, each centred on
 // its place (exposed for the tests through the pack's files; here for the generator).
