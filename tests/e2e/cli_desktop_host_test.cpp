@@ -109,7 +109,7 @@ class ShippedPage : public DesktopHost {
 TEST_F(ShippedPage, WithNoPageSetMoreOpensTheGamesOwnPage) {
     std::filesystem::path pack = folder("assets", true);
     install(desktop::morePage("", {folder("art", false), pack}));
-    HostBridge::openURL("moreshow");
+    HostBridge::openURL(eng_, "moreshow");
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], "file://" + (pack / "about.html").string());
     EXPECT_TRUE(log_.empty()) << log_[0];
@@ -124,7 +124,7 @@ TEST_F(ShippedPage, AGivenPageWinsAndDeliveredArtCanBringItsOwn) {
 
 TEST_F(ShippedPage, APackWithoutThePageLeavesMoreLoggedOnly) {
     install(desktop::morePage("", {folder("assets", false), root_ / "missing"}));
-    HostBridge::openURL("moreshow");
+    HostBridge::openURL(eng_, "moreshow");
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(logged("More: no page to open"));
 }
