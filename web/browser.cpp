@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-// Each call goes to the page's object `casefilePage` (web/page/casefile.js); a page without it
+// Each call goes to the page's object `casefilePage` (web/page/casefile-page.js); a page without it
 // (a test harness) makes every call a no-op.
 // clang-format off
 EM_JS(int, casefile_open_page, (const char* url), {
@@ -31,6 +31,9 @@ EM_JS(void, casefile_want_asset, (const char* name), {
 });
 EM_JS(void, casefile_first_frame, (), {
     if (Module.casefilePage) Module.casefilePage.firstFrame();
+});
+EM_JS(void, casefile_picture_drawn, (), {
+    if (Module.casefilePage && Module.casefilePage.pictureDrawn) Module.casefilePage.pictureDrawn();
 });
 EM_JS(int, casefile_starts_scripted, (), {
     return Module.casefilePage && Module.casefilePage.scripted ? 1 : 0;
@@ -81,6 +84,10 @@ void wantAsset(const std::string& name) {
 
 void firstFrameShown() {
     casefile_first_frame();
+}
+
+void pictureDrawn() {
+    casefile_picture_drawn();
 }
 
 bool startsScripted() {

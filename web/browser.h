@@ -1,4 +1,4 @@
-// What the game's browser program asks of its page (web/page/casefile.js).
+// What the game's browser program asks of its page (web/page/casefile-page.js).
 #pragma once
 
 #include <string>
@@ -22,6 +22,8 @@ engine::Availability assetAvailability(const std::string& name);
 void wantAsset(const std::string& name);
 // The first frame has been drawn: the page takes its loading bar away.
 void firstFrameShown();
+// A frame has just been drawn on the canvas (the page may copy it while it is there).
+void pictureDrawn();
 // The page was opened for a script (?script in its address): the game moves only when script
 // lines say so, from the launch frame on, exactly as a headless run does.
 bool startsScripted();

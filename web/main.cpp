@@ -52,6 +52,8 @@ class WebGame {
         scripted_ = false;
         loop_->restartClock();
     }
+    // The page asks the player to turn the phone: the game waits in the background meanwhile.
+    void setAway(bool away);
     // Mean CPU milliseconds of the last frames (events, step, draw, present), and the share of
     // them that were drawn.
     double frameMs() const { return frameCount_ ? frameTotalMs_ / frameCount_ : 0; }
@@ -78,9 +80,12 @@ class WebGame {
     std::string info_;
     std::unique_ptr<engine::sdl::FrameLoop> loop_;
     bool firstFrame_ = true;
-    // Once a script has run, the page is the script's: the game moves only when a command says
-    // so, and every frame shows where the script left it.
+    // While script lines run, and for good on a page opened for a script, the game moves only
+    // when a command says so, and every frame shows where the script left it.
     bool scripted_ = false;
+    // The page shows its prompt to turn the phone: the game is in the background and nothing is
+    // drawn until the prompt goes.
+    bool pageAway_ = false;
     std::ostringstream scriptOut_;
     std::unique_ptr<automation::ScriptRunner> runner_;
     long scriptLine_ = 0;
@@ -166,6 +171,7 @@ bool WebGame::start() {
     engine::sdl::FrameLoop::Hooks hooks;
     hooks.keepFromGame = [this](const SDL_Event& e) { return keepFromGame(e); };
     hooks.holdsGame = [this] { return scripted_; };
+    hooks.hidden = [this] { return pageAway_; };
     // Quitting and fullscreen are the browser's: the loop's own hooks stay empty.
     loop_ = std::make_unique<engine::sdl::FrameLoop>(
         *eng_, app_, window_, *renderer_, [] { return emscripten_get_now() / 1000.0; },
@@ -179,6 +185,16 @@ bool WebGame::start() {
     return true;
 }
 
+// The page's prompt sends the game to the background as a hidden page does, through the loop's
+// one way there (and back).
+void WebGame::setAway(bool away) {
+    if (away == pageAway_) return;
+    pageAway_ = away;
+    SDL_Event e{};
+    e.type = away ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+}
+
 bool WebGame::keepFromGame(const SDL_Event& e) const {
     // The browser's focus moves with every click outside the canvas: only a hidden page is away.
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -189,7 +205,10 @@ bool WebGame::keepFromGame(const SDL_Event& e) const {
 
 void WebGame::frame() {
     double begin = emscripten_get_now();
-    if (loop_->frame().presented) ++drawnCount_;
+    if (loop_->frame().presented) {
+        ++drawnCount_;
+        web::pictureDrawn();
+    }
     frameTotalMs_ += emscripten_get_now() - begin;
     ++frameCount_;
     if (firstFrame_) {
@@ -204,6 +223,8 @@ std::string jsonText(const std::string& s) {
 
 // {"status": 0 | 2, "out": "<what the commands printed>", "error": "line N: ..." | ""}
 // Line numbers count every line sent since the page started, as one long script.
+// On a page opened for a script the game then stays the script's; on a page a player is playing
+// the lines run at once and the game goes back to the player and the clock.
 std::string WebGame::runScript(const std::string& lines) {
     takeOverForScript();
     scriptOut_.str("");
@@ -222,6 +243,7 @@ std::string WebGame::runScript(const std::string& lines) {
             break;
         }
     }
+    if (!web::startsScripted()) release();
     return "{\"status\":" + std::to_string(status) + ",\"out\":" + jsonText(scriptOut_.str()) +
            ",\"error\":" + jsonText(error) + "}";
 }
@@ -258,6 +280,10 @@ EMSCRIPTEN_KEEPALIVE char* casefile_tree() {
 
 EMSCRIPTEN_KEEPALIVE void casefile_release() {
     if (game) game->release();
+}
+
+EMSCRIPTEN_KEEPALIVE void casefile_set_away(int away) {
+    if (game) game->setAway(away != 0);
 }
 
 // Mean CPU milliseconds per frame since the last call to casefile_frame_reset.

@@ -31,6 +31,9 @@ CASE_FILE = re.compile(r"^(?:Cs|puzzle|case)(\d+)_")
 SUSPECT = re.compile(r"^(Arrestcharacter|nextcharacter_)(\d+)\.")
 # What the loading screen draws and plays: the first screen, downloaded with the game.
 FIRST_FILE = re.compile(r"^(?:Load_.*|constant_wail_from_police_siren\.\w+)$")
+# The game's own page (how to play, credits, version), made by the pack generator: the site
+# serves it beside the page, where More opens it, and the pack parts leave it out.
+ABOUT_PAGE = "about.html"
 
 
 def part_of(name):
@@ -92,6 +95,7 @@ def pack_parts(asset_dir, out_pack):
     for folder, _, files in os.walk(asset_dir):
         for f in files:
             names.append(os.path.relpath(os.path.join(folder, f), asset_dir))
+    names = [n for n in names if n != ABOUT_PAGE]
     parts = {}
     for name in sorted(names):
         parts.setdefault(part_of(name), []).append(name)
@@ -251,7 +255,7 @@ def main():
 
     # The page's scripts under hashed names; index.html names them and the index.
     scripts = {}
-    for name in ("downloads.js", "casefile-page.js"):
+    for name in ("downloads.js", "screen.js", "casefile-page.js"):
         scripts[name] = hashed_copy(os.path.join(page_dir, name), out, name[:-3], "js")[0]
     with open(os.path.join(page_dir, "index.html")) as f:
         html = f.read()
@@ -265,6 +269,10 @@ def main():
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(html)
     shutil.copy(os.path.join(page_dir, "manifest.webmanifest"), os.path.join(out, "manifest.webmanifest"))
+    about = os.path.join(asset_dir, ABOUT_PAGE)
+    if not os.path.isfile(about):
+        sys.exit("make_site: %s has no %s (the pack generator writes it)" % (asset_dir, ABOUT_PAGE))
+    shutil.copy(about, os.path.join(out, ABOUT_PAGE))
     icon_source = os.path.join(asset_dir, "Main_Char1.png")
     for size in (192, 512):
         make_icon(icon_source, os.path.join(out, "icon-%d.png" % size), size)
@@ -272,9 +280,11 @@ def main():
 
     # The service worker: the page's small files, under a cache named for this build. The game
     # and the pack are the page's to keep (checked, once).
-    shell = ["./", "index.html", scripts["downloads.js"], scripts["casefile-page.js"], "manifest.webmanifest",
-             "icon-192.png", "icon-512.png", "icon-maskable-512.png", index_file]
-    version = digest(json.dumps(shell).encode() + html.encode())
+    shell = ["./", "index.html", scripts["downloads.js"], scripts["screen.js"], scripts["casefile-page.js"],
+             "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png", index_file,
+             ABOUT_PAGE]
+    with open(about, "rb") as f:
+        version = digest(json.dumps(shell).encode() + html.encode() + f.read())
     with open(os.path.join(page_dir, "sw.js")) as f:
         sw = f.read()
     sw = sw.replace("@VERSION@", version).replace("@SHELL@", json.dumps(shell))
@@ -282,8 +292,8 @@ def main():
         f.write(sw)
 
     sizes = precompress(out)
-    first = ["index.html", scripts["downloads.js"], scripts["casefile-page.js"], index_file, game["js"]["file"],
-             game["wasm"]["file"], parts["first"]["file"]]
+    first = ["index.html", scripts["downloads.js"], scripts["screen.js"], scripts["casefile-page.js"], index_file,
+             game["js"]["file"], game["wasm"]["file"], parts["first"]["file"]]
     later = [f for f in sizes if f not in first]
     total = lambda files, i: sum(sizes[f][i] for f in files) / 1e6
     print("site: %s; before the first screen %.2f MB (gzip %.2f, brotli %.2f); the whole first visit "

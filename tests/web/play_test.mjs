@@ -1,5 +1,5 @@
-// The browser build played in headless Chromium: the boot to the main menu, a real tap to the
-// map, a two-finger pinch on it, case 1 played through the page's script interface (the README's
+// The browser build played in headless Chromium: the boot to the main menu, "Tap to play" and a
+// real tap to the map, a two-finger pinch on it, case 1 played through the page's script interface (the README's
 // screenshot tour) with each screen compared to the headless program's shot of the same moment,
 // and a reload that keeps the closed case. Also measures the CPU time of a frame on level 2 (what the
 // page downloads is delivery_test.mjs's).
@@ -136,10 +136,17 @@ try {
     let s = await waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
     check("boots to the main menu", s.scene === "HelloWorld");
     await sleep(1500);  // the menu slides in
-    await page.screenshot({ path: path.join(shotsDir, "phone_main_menu.png") });
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
                                             Module.SDL2.audioContext.state : "none");
     const silent = await audio();
+    // "Tap to play" takes the first tap (page_test.mjs has the rest of it).
+    const centre = await pagePoint(page, 512, 384);
+    await page.touchscreen.tap(centre.x, centre.y);
+    await sleep(300);
+    const sounding = await audio();
+    check("sound waits for the tap on \"Tap to play\", which starts it",
+          silent !== "running" && sounding === "running", `audio ${silent} before, ${sounding} after`);
+    await page.screenshot({ path: path.join(shotsDir, "phone_main_menu.png") });
     await page.keyboard.press("Escape");  // the back key on the main menu asks to leave
     await sleep(300);
     s = await state(page);
@@ -149,9 +156,6 @@ try {
     await page.touchscreen.tap(play.x, play.y);
     s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10);
     check("a tap on Play opens the case map", s.scene === "MapView");
-    const sounding = await audio();
-    check("sound waits for the first gesture, and that tap reaches the game too",
-          silent !== "running" && sounding === "running", `audio ${silent} before, ${sounding} after`);
     await sleep(1000);
     const scaleOf = async () => {
       const find = (n) => n.kind === "PanZoomLayer" ? n : (n.children || []).map(find).find(Boolean);

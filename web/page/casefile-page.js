@@ -1,7 +1,8 @@
 // The page around the game: sizes the canvas, downloads the game and its pack through
 // downloads.js (the loading screen's pictures with the game, the rest while it runs, each case's
-// when it is wanted), unlocks sound on the first gesture, answers the game's host requests, and
-// offers tests the game's script interface as window.casefile. The store is the game's own
+// when it is wanted), starts the sound with "Tap to play" (the screen around the picture is
+// screen.js's), answers the game's host requests, and offers tests the game's script interface
+// as window.casefile. The store is the game's own
 // (web/browser_store.js).
 "use strict";
 (function () {
@@ -97,16 +98,22 @@
     if (noticeLine.textContent !== line || noticeLine.style.display === "none") notice(line);
   }
 
-  // --- sound: silent until the first gesture, which still reaches the game -----------------
+  // --- sound: silent until the player starts the game ("Tap to play", web/page/screen.js) ---
+  // After that any gesture wakes a sound the browser has put to sleep.
   let gestured = false;
   function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
-  function unlockAudio() {
-    gestured = true;
+  function wakeAudio() {
     const ctx = audioContext();
     if (ctx && ctx.state !== "running") ctx.resume().catch(() => {});
   }
-  for (const type of ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"])
-    window.addEventListener(type, unlockAudio, { capture: true, passive: true });
+  function unlockAudio() {
+    gestured = true;
+    wakeAudio();
+  }
+  for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
+    window.addEventListener(type, () => {
+      if (gestured || params.has("script")) unlockAudio();  // a script's page has no "Tap to play"
+    }, { capture: true, passive: true });
   function holdAudio() {
     const ctx = audioContext();
     if (!gestured && ctx && ctx.state === "running") ctx.suspend().catch(() => {});
@@ -127,6 +134,20 @@
     return Math.max(1, Math.min(device, MAX_CANVAS_WIDTH / cssWidth));
   }
 
+  // --- the screen around the picture ----------------------------------------------------------
+  // While the page asks the player to turn the phone, the game is in the background.
+  let away = false;
+  function applyAway() {
+    if (window.Module && Module._casefile_set_away) Module._casefile_set_away(away ? 1 : 0);
+  }
+  const screenParts = window.casefileScreen;
+  screenParts.install({
+    canvas,
+    scripted: params.has("script"),
+    start: unlockAudio,
+    setAway(now) { away = now; applyAway(); },
+  });
+
   // --- what the game asks of the page -------------------------------------------------------
   const page = {
     scripted: params.has("script"),
@@ -142,7 +163,11 @@
         console.warn("casefile: Share: the clipboard refused the text (" + e.message + ")"));
       return 1;
     },
-    moreUrl() { return params.get("more-url") || document.body.dataset.moreUrl || ""; },
+    // A page set in the address or on the page, else the game's own page beside this one.
+    moreUrl() {
+      return params.get("more-url") || document.body.dataset.moreUrl ||
+        new URL("about.html", location.href).href;
+    },
     showFailure: fail,
     // 0 in place, 1 coming (the game waits: the bar shows), 2 cannot be fetched now.
     assetAvailability(name) {
@@ -156,8 +181,11 @@
       window.casefile.firstFrameMs = performance.now();
       loading.style.display = "none";
       holdAudio();
+      applyAway();
+      screenParts.gameReady();
       readyNow();
     },
+    pictureDrawn: () => screenParts.pictureDrawn(),
   };
 
   // --- the script interface for tests ---------------------------------------------------------

@@ -1,0 +1,329 @@
+// The page around the game, on a phone held sideways (844 x 390, scale 3, touch) and upright:
+// "Tap to play" (the tap starts the sound, asks for full screen and the landscape lock, and never
+// reaches the game), a refused full screen changing nothing, the full-screen control in a side
+// band, the prompt to turn the phone over the waiting game, the backdrop in the bands, a script
+// run on a live page handing the game back, and More opening the game's own page.
+//
+// usage: node page_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { serve, launch } from "./browser.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+const [siteDir, , shotsArg] = process.argv.slice(2);
+if (!siteDir) {
+  console.error("usage: node page_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]");
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "casefile-page-test-"));
+const shotsDir = shotsArg || work;
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+                isLandscape: true };
+const UPRIGHT = { ...PHONE, width: 390, height: 844, isLandscape: false };
+
+let passed = 0, failed = 0;
+function check(name, ok, detail) {
+  if (ok) { passed++; console.log("ok - " + name + (detail ? " (" + detail + ")" : "")); }
+  else { failed++; console.log("not ok - " + name + (detail ? ": " + detail : "")); }
+}
+const log = (line) => console.log("page: " + line);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Records every full-screen request and orientation lock (and whether the page had the player's
+// gesture at that moment); `refuse` makes the browser say no to both.
+const spy = (refuse) => `{
+  window.screenAsks = [];
+  const record = (what, extra) => window.screenAsks.push(Object.assign(
+    { what, active: navigator.userActivation ? navigator.userActivation.isActive : null }, extra));
+  const ownFull = Element.prototype.requestFullscreen;
+  Element.prototype.requestFullscreen = function (options) {
+    record("full screen", { of: this.nodeName });
+    return ${refuse} ? Promise.reject(new TypeError("refused by the test"))
+                     : ownFull.call(this, options);
+  };
+  const ownExit = Document.prototype.exitFullscreen;
+  Document.prototype.exitFullscreen = function () {
+    record("leave full screen");
+    return ownExit.call(this);
+  };
+  if (window.ScreenOrientation) {
+    const ownLock = ScreenOrientation.prototype.lock;
+    ScreenOrientation.prototype.lock = function (o) {
+      record("lock", { orientation: o });
+      return ${refuse} ? Promise.reject(new DOMException("refused by the test", "NotSupportedError"))
+                       : ownLock.call(this, o);
+    };
+  }
+}`;
+
+const site = await serve(path.resolve(siteDir));
+const { browser, close } = await launch();
+const consoleLines = [];
+async function openGame(context, viewport, refuse, query) {
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(spy(refuse));
+  page.on("pageerror", (e) => { consoleLines.push("page error: " + e.message); console.log("page error: " + e.message); });
+  page.on("console", (m) => consoleLines.push(m.text()));
+  await page.setViewport(viewport);
+  await page.goto(site.url + (query || "?no-offline"));
+  await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
+  await page.evaluate("window.casefile.ready");
+  return page;
+}
+const state = (page) => page.evaluate(() => window.casefile.state());
+const screenStatus = (page) => page.evaluate(() => window.casefileScreen.status);
+const asks = (page) => page.evaluate(() => window.screenAsks);
+const shown = (page, id) => page.evaluate((id) => {
+  const e = document.getElementById(id);
+  return !!e && getComputedStyle(e).display !== "none";
+}, id);
+async function waitFor(page, what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const s = await state(page);
+    if (test(s)) return s;
+    if (Date.now() > end) throw new Error("waited " + seconds + " s for " + what + "; scene " + s.scene);
+    await sleep(100);
+  }
+}
+async function pagePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById("canvas").getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + x / 1024 * r.width, y: r.top + (768 - y) / 768 * r.height };
+}
+const tapAt = async (page, x, y) => { const p = await pagePoint(page, x, y); await page.touchscreen.tap(p.x, p.y); };
+const atMenu = (page) => waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
+// How far the game's clock moves in `ms` of the page's time.
+async function clockMoves(page, ms) {
+  const t0 = (await state(page)).time;
+  await sleep(ms);
+  return (await state(page)).time - t0;
+}
+// The mean brightness (0..255) of a band of a page shot and of the picture beside it, and how
+// much the band varies: the bands are neither black nor louder than the picture.
+async function bandsOf(page, file) {
+  const data = fs.readFileSync(file).toString("base64");
+  return page.evaluate(async (data) => {
+    const img = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+    const c = new OffscreenCanvas(img.width, img.height), g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const b = document.getElementById("canvas").getBoundingClientRect(), r = img.width / innerWidth;
+    const mean = (x, w) => {
+      const px = g.getImageData(Math.round(x * r), 0, Math.max(1, Math.round(w * r)), img.height).data;
+      let sum = 0, sq = 0, n = px.length / 4;
+      for (let i = 0; i < px.length; i += 4) {
+        const l = (px[i] + px[i + 1] + px[i + 2]) / 3;
+        sum += l; sq += l * l;
+      }
+      return { mean: sum / n, spread: Math.sqrt(Math.max(0, sq / n - (sum / n) ** 2)) };
+    };
+    return { left: mean(0, b.left), right: mean(b.right, innerWidth - b.right),
+             picture: mean(b.left, b.width) };
+  }, data);
+}
+
+let status = 0;
+try {
+  // --- the first tap: "Tap to play", sound, full screen; the game does not take it -------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, PHONE, false);
+    await atMenu(page);
+    await sleep(1500);  // the menu slides in
+    const words = await page.evaluate(() => document.getElementById("tap-to-play").innerText);
+    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
+                                            Module.SDL2.audioContext.state : "none");
+    const before = { overlay: await shown(page, "tap-to-play"), audio: await audio(),
+                     asks: (await asks(page)).length, control: await shown(page, "full-screen") };
+    check("once the game is ready the page says \"Tap to play\", over a silent game",
+          before.overlay && words === "Tap to play" && before.audio !== "running" &&
+          before.asks === 0 && !before.control, `"${words}", sound ${before.audio}`);
+    await page.screenshot({ path: path.join(shotsDir, "web-tap-to-play.png") });
+
+    // Right where the menu's Play button lies under the cover.
+    await tapAt(page, 201, 360);
+    await sleep(1000);
+    const s = await state(page);
+    const after = await asks(page);
+    const full = after.find((a) => a.what === "full screen");
+    check("the tap on \"Tap to play\" starts the sound and is not taken for a tap on Play",
+          !(await shown(page, "tap-to-play")) && (await audio()) === "running" &&
+          s.scene === "HelloWorld" && !s.transition, `scene ${s.scene}, sound ${await audio()}`);
+    check("that tap asks for full screen, with the player's gesture, and for landscape",
+          full && full.active === true && full.of === "HTML" &&
+          (!(await screenStatus(page)).fullScreen || after.some((a) => a.what === "lock")),
+          JSON.stringify(after));
+
+    // The control in the band leaves full screen and enters it again.
+    const control = await page.evaluate(() => {
+      const c = document.getElementById("full-screen").getBoundingClientRect();
+      const p = document.getElementById("canvas").getBoundingClientRect();
+      return { x: c.left + c.width / 2, y: c.top + c.height / 2, outside: c.left >= p.right,
+               label: document.getElementById("full-screen").getAttribute("aria-label") };
+    });
+    const wasFull = (await screenStatus(page)).fullScreen;
+    await page.touchscreen.tap(control.x, control.y);
+    await sleep(500);
+    const flipped = (await screenStatus(page)).fullScreen;
+    const label = await page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
+    const last = (await asks(page)).pop();
+    check("the full-screen control stands in the side band, outside the picture, and switches",
+          (await shown(page, "full-screen")) && control.outside &&
+          (wasFull ? last.what === "leave full screen" && !flipped && label === "Full screen"
+                   : last.what === "full screen"),
+          `${wasFull ? "full screen" : "the browser's frame"} -> ${flipped ? "full screen" : "the browser's frame"}, ` +
+          `labelled "${control.label}" then "${label}"`);
+    const s2 = await state(page);
+    check("a tap on the control never reaches the game", s2.scene === "HelloWorld" && !s2.transition);
+
+    // The bands beside the picture show its colours, dark and calm.
+    await page.screenshot({ path: path.join(shotsDir, "web-bands.png") });
+    const bands = await bandsOf(page, path.join(shotsDir, "web-bands.png"));
+    const fmt = (b) => `${b.mean.toFixed(0)} +- ${b.spread.toFixed(0)}`;
+    check("the side bands show a dark, calm backdrop, not black",
+          [bands.left, bands.right].every((b) => b.mean > 6 && b.mean < bands.picture.mean && b.spread < 40),
+          `brightness left ${fmt(bands.left)}, right ${fmt(bands.right)}, the picture ${fmt(bands.picture)}`);
+
+    // A script on a live page, then the player again: the next tap is the game's.
+    const answer = await page.evaluate(() => window.casefile.run("state"));
+    const moved = await clockMoves(page, 1000);
+    await tapAt(page, 201, 360);
+    const map = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10)
+      .catch((e) => ({ scene: e.message }));
+    check("run on a live page answers and leaves the game running, and the next tap is the game's",
+          answer.status === 0 && JSON.parse(answer.out).scene === "HelloWorld" && moved > 0.5 &&
+          map.scene === "MapView", `the clock moved ${moved.toFixed(2)} s in 1 s after it; ${map.scene}`);
+    const bad = await page.evaluate(() => window.casefile.run("wait 0.5\nnot a command"));
+    const moved2 = await clockMoves(page, 1000);
+    check("a run that stops at a bad line says so and still hands the game back",
+          bad.status === 2 && /line \d+/.test(bad.error) && moved2 > 0.5,
+          `${bad.error}; the clock moved ${moved2.toFixed(2)} s`);
+
+    // More with no page configured opens the game's own page in a new tab.
+    await sleep(1000);
+    const opened = browser.waitForTarget((t) => /\/about\.html$/.test(t.url()), { timeout: 10000 })
+      .then((t) => t, () => null);
+    await tapAt(page, 958, 60);
+    const target = await opened;
+    let about = "";
+    if (target) {
+      const tab = await target.page();
+      await tab.waitForFunction("document.readyState === 'complete'");
+      about = await tab.evaluate(() => document.body.innerText);
+      await tab.setViewport(PHONE);
+      await tab.screenshot({ path: path.join(shotsDir, "web-about.png") });
+    }
+    const index = JSON.parse(fs.readFileSync(path.join(siteDir, "pack", "index.json")));
+    check("More with no page configured opens the game's own page in a new tab",
+          target && target.url() === site.url + "about.html" && /how to play/i.test(about) &&
+          /version \d+\.\d+\.\d+/i.test(about) && /credits/i.test(about),
+          target ? target.url() : "no tab opened");
+    check("the game's page travels beside the pack, not inside it",
+          !Object.values(index.parts).some((p) => p.files.some((f) => /about\.html$/.test(f[0]))));
+    await context.close();
+  }
+
+  // --- a browser that refuses full screen and the lock: nothing else changes -----------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, PHONE, true);
+    await atMenu(page);
+    await sleep(1500);
+    await tapAt(page, 500, 200);
+    await sleep(500);
+    const st = await screenStatus(page);
+    await tapAt(page, 201, 360);
+    const s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10)
+      .catch((e) => ({ scene: e.message }));
+    const label = await page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
+    check("a refused full screen is harmless: the game starts and plays, the control offers it again",
+          (await asks(page)).some((a) => a.what === "full screen") && st.started && !st.fullScreen &&
+          s.scene === "MapView" && (await shown(page, "full-screen")) && label === "Full screen",
+          `scene ${s.scene}`);
+    await context.close();
+  }
+
+  // --- upright: the prompt to turn the phone, over the waiting game --------------------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, UPRIGHT, false);
+    await sleep(500);
+    const prompt = await page.evaluate(() => document.getElementById("turn-phone").innerText);
+    const still = await clockMoves(page, 1500);
+    await page.screenshot({ path: path.join(shotsDir, "web-portrait.png") });
+    check("held upright, the page asks to turn the phone and the game waits behind the prompt",
+          (await shown(page, "turn-phone")) && /turn your phone/i.test(prompt) && still === 0,
+          `"${prompt.replace(/\s+/g, " ")}", the clock moved ${still} s`);
+    await page.setViewport(PHONE);
+    await sleep(300);
+    const moves = await clockMoves(page, 1000);
+    check("turned sideways, the prompt goes and the game runs on, \"Tap to play\" waiting",
+          !(await shown(page, "turn-phone")) && (await shown(page, "tap-to-play")) && moves > 0.5,
+          `the clock moved ${moves.toFixed(2)} s in 1 s`);
+    // Started, then turned upright mid-game: the prompt again, then back.
+    await tapAt(page, 500, 200);
+    await page.setViewport(UPRIGHT);
+    await sleep(300);
+    const away = (await screenStatus(page)).away && (await clockMoves(page, 800)) === 0;
+    await page.setViewport(PHONE);
+    await sleep(300);
+    check("turned upright during play the game waits, and goes on when turned back",
+          away && (await clockMoves(page, 800)) > 0.4 && !(await shown(page, "turn-phone")));
+    await context.close();
+  }
+
+  // --- what the backdrop costs a frame, on level 2 (the magnifier redraws often) --------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, PHONE, false, "?script&no-offline");
+    await page.evaluate("window.casefile.allParts");
+    const tour = fs.readFileSync(path.join(here, "..", "..", "docs", "screenshots", "tour.script"), "utf8");
+    const upTo = tour.indexOf("level2_magnifier.png");
+    const lines = tour.slice(0, upTo).split("\n").filter((l) => !/^(shot|state)\b/.test(l.trim()))
+      .join("\n") + "\nup 0 870 440\n";
+    const answer = await page.evaluate((l) => window.casefile.run(l), lines);
+    if (answer.status !== 0) throw new Error("script stopped: " + answer.error);
+    await page.evaluate(() => window.casefile.release());
+    const measure = async (backdrop) => {
+      await page.evaluate((on) => {
+        if (!window.ownPictureDrawn) window.ownPictureDrawn = Module.casefilePage.pictureDrawn;
+        Module.casefilePage.pictureDrawn = on ? window.ownPictureDrawn : () => {};
+        window.casefile.frameReset();
+      }, backdrop);
+      await sleep(2500);
+      return page.evaluate(() => [window.casefile.frameMs(), window.casefile.framesDrawn()]);
+    };
+    // Side by side, alternating, so that the machine's own load falls on both alike.
+    const runs = { with: [], without: [] };
+    for (let i = 0; i < 3; ++i) {
+      runs.with.push(await measure(true));
+      runs.without.push(await measure(false));
+    }
+    const copies = await page.evaluate(() => window.casefileScreen.status.copies);
+    const mean = (r, k) => r.reduce((a, b) => a + b[k], 0) / r.length;
+    const s = await state(page);
+    log(`level 2 (scene ${s.scene}): ${mean(runs.with, 0).toFixed(2)} ms of CPU a frame with the backdrop, ` +
+        `${mean(runs.without, 0).toFixed(2)} ms without; ${(mean(runs.with, 1) * 100).toFixed(0)}% of frames drawn; ` +
+        `a copy for the backdrop ${copies.meanMs.toFixed(2)} ms, at most one a second`);
+    check("frames are measured with and without the backdrop",
+          s.scene === "PlayArea" && mean(runs.with, 0) > 0 && mean(runs.without, 0) > 0 && copies.count > 0);
+    await context.close();
+  }
+
+  const named = consoleLines.filter((l) => /--[a-z]/.test(l));
+  check("no line in the browser's console names a desktop option", named.length === 0, named.join(" | "));
+} catch (e) {
+  check("the page's road runs to its end", false, e.stack || String(e));
+  status = 1;
+} finally {
+  await close();
+  await site.close();
+  if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed || status ? 1 : 0);

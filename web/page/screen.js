@@ -1,0 +1,260 @@
+// The screen around the game's 4:3 picture: "Tap to play" once the game is ready (that tap
+// starts the sound and, on a touch screen, asks for full screen and a landscape lock), a small
+// control in a side band to leave and enter full screen again, a prompt to turn a phone held
+// upright (the game waits behind it), and a calm backdrop in the bands: the picture's own
+// colours, blurred and darkened, copied now and then from the canvas.
+//
+// casefile-page.js installs it: casefileScreen.install({canvas, scripted, start, setAway}) and
+// calls gameReady() after the first frame and pictureDrawn() after each drawn frame.
+"use strict";
+window.casefileScreen = (function () {
+  const STYLE = `
+    #backdrop { position: absolute; left: 50%; top: 50%; width: max(100vw, 133.34vh);
+                height: max(75vw, 100vh); transform: translate(-50%, -50%); display: block;
+                pointer-events: none; }
+    .casefile-cover { position: absolute; inset: 0; display: none; flex-direction: column;
+                      align-items: center; justify-content: center; text-align: center;
+                      touch-action: none; cursor: pointer; }
+    #tap-to-play { background: rgba(0, 0, 0, 0.55); z-index: 2; }
+    #tap-to-play span { padding: 14px 34px; border: 2px solid #c9a14a; border-radius: 30px;
+                        color: #f1dca0; background: rgba(20, 14, 4, 0.75); font-size: 24px;
+                        letter-spacing: 0.04em; box-shadow: 0 0 24px rgba(201, 161, 74, 0.35);
+                        animation: casefile-breathe 2.4s ease-in-out infinite; }
+    #turn-phone { background: rgba(0, 0, 0, 0.9); z-index: 4; color: #eee; font-size: 20px;
+                  padding: 0 24px; }
+    #turn-phone .phone { width: 44px; height: 76px; border: 3px solid #c9a14a;
+                         border-radius: 8px; margin-bottom: 28px; box-sizing: border-box;
+                         animation: casefile-turn 2.6s ease-in-out infinite; }
+    #turn-phone small { display: block; margin-top: 10px; color: #aaa; font-size: 15px; }
+    #full-screen { position: absolute; top: 8px; width: 40px; height: 40px; padding: 8px;
+                   display: none; border: 1px solid rgba(221, 221, 221, 0.25); border-radius: 8px;
+                   background: rgba(0, 0, 0, 0.4); opacity: 0.8;
+                   z-index: 3; cursor: pointer; touch-action: manipulation; }
+    #full-screen svg { width: 24px; height: 24px; display: block; }
+    @keyframes casefile-breathe { 50% { box-shadow: 0 0 36px rgba(201, 161, 74, 0.6); } }
+    @keyframes casefile-turn { 0%, 25% { transform: rotate(0); } 55%, 100% { transform: rotate(-90deg); } }
+    @media (prefers-reduced-motion: reduce) {
+      #tap-to-play span, #turn-phone .phone { animation: none; }
+    }`;
+  // Corner marks pointing out (enter full screen) or in (leave it).
+  const ENTER = "M3 9V3h6M15 3h6v6M21 15v6h-6M9 21H3v-6";
+  const LEAVE = "M9 3v6H3M21 9h-6V3M15 21v-6h6M3 15h6v6";
+  const BACKDROP_W = 16, BACKDROP_H = 12;
+  const BACKDROP_EVERY_MS = 1000;
+  const CONTROL_ROOM = 52;  // the narrowest band that takes the full-screen control
+
+  let options = null;
+  let ready = false, started = false, away = false;
+  let tap, turn, control, backdrop, backdropPen, lastCopy = -Infinity;
+  const copies = { count: 0, totalMs: 0 };
+
+  const touchScreen = () => navigator.maxTouchPoints > 0 ||
+    (window.matchMedia && matchMedia("(pointer: coarse)").matches);
+  const upright = () => touchScreen() && window.innerHeight > window.innerWidth;
+  const fullScreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+  const canFullScreen = () => !!(document.fullscreenEnabled || document.webkitFullscreenEnabled);
+  // An installed app already has the whole screen. (Asked once, at the start: a page in full
+  // screen matches "display-mode: fullscreen" too.)
+  const startedInstalled = !!window.matchMedia &&
+    (matchMedia("(display-mode: fullscreen)").matches || matchMedia("(display-mode: standalone)").matches);
+  const installed = () => startedInstalled;
+
+  function make(tag, id, parent, className) {
+    const e = document.createElement(tag);
+    e.id = id;
+    if (className) e.className = className;
+    parent.appendChild(e);
+    return e;
+  }
+
+  // --- full screen and the landscape lock: asked for, and a refusal changes nothing --------
+  function lockLandscape() {
+    const o = screen.orientation;
+    if (!o || typeof o.lock !== "function") return Promise.resolve(false);
+    try {
+      return o.lock("landscape").then(() => true, () => false);
+    } catch (e) {
+      return Promise.resolve(false);
+    }
+  }
+  function enterFullScreen() {
+    const root = document.documentElement;
+    const ask = root.requestFullscreen ? () => root.requestFullscreen({ navigationUI: "hide" })
+      : root.webkitRequestFullscreen ? () => root.webkitRequestFullscreen() : null;
+    if (!ask || fullScreenElement()) return Promise.resolve(!!fullScreenElement());
+    let asked;
+    try {
+      asked = Promise.resolve(ask());
+    } catch (e) {
+      asked = Promise.reject(e);
+    }
+    return asked.then(() => { lockLandscape(); return true; }, (e) => {
+      console.log("casefile: the browser kept its own frame (" + (e && e.message || e) + ")");
+      return false;
+    });
+  }
+  function leaveFullScreen() {
+    const leave = document.exitFullscreen || document.webkitExitFullscreen;
+    if (!leave || !fullScreenElement()) return;
+    try {
+      Promise.resolve(leave.call(document)).catch(() => {});
+    } catch (e) { /* already left */ }
+  }
+
+  // --- the first gesture --------------------------------------------------------------------
+  // The tap on "Tap to play" is the page's: it starts the sound and the screen, and the game
+  // never sees it (a tap there would otherwise land on whatever menu button lies under it).
+  function begin(touch) {
+    if (!started) {
+      started = true;
+      showTap();
+      options.start();
+    }
+    if (touch && !installed()) enterFullScreen();
+    else if (touch) lockLandscape();
+    place();
+  }
+  function swallow(e) {
+    e.stopPropagation();
+    if (e.cancelable && e.type !== "pointerup") e.preventDefault();
+  }
+  function coverTaps(cover, act) {
+    // Touch ends are cancelled, so the browser makes no mouse clicks of them on the canvas that
+    // shows once the cover is gone.
+    for (const type of ["pointerdown", "mousedown", "mouseup", "touchstart", "touchmove", "click"])
+      cover.addEventListener(type, swallow, { passive: false });
+    cover.addEventListener("touchend", (e) => { swallow(e); act(true); }, { passive: false });
+    cover.addEventListener("pointerup", (e) => {
+      swallow(e);
+      if (e.pointerType !== "touch") act(false);
+    }, { passive: false });
+  }
+  // A key starts the game too; it is kept from the game, up and down.
+  let keptKey = null;
+  function onKey(e) {
+    if (e.type === "keyup") {
+      if (e.code === keptKey) { keptKey = null; e.stopPropagation(); }
+      return;
+    }
+    if (!ready || started || away) return;
+    keptKey = e.code;
+    e.stopPropagation();
+    e.preventDefault();
+    begin(false);
+  }
+
+  function showTap() {
+    tap.style.display = ready && !started && !away ? "flex" : "none";
+  }
+
+  // --- the prompt to turn the phone ---------------------------------------------------------
+  function checkUpright() {
+    if (options.scripted) return;  // a script's page is the script's, held as it is
+    const now = upright();
+    if (now === away) return;
+    away = now;
+    turn.style.display = away ? "flex" : "none";
+    showTap();
+    // The game goes to the background while the prompt shows, and comes back when turned.
+    options.setAway(away);
+  }
+
+  // --- the full-screen control, in a side band ----------------------------------------------
+  function place() {
+    const full = !!fullScreenElement();
+    const rect = options.canvas.getBoundingClientRect();
+    const band = Math.min(rect.left, window.innerWidth - rect.right);
+    const show = started && !away && canFullScreen() && !installed() && band >= CONTROL_ROOM;
+    control.style.display = show ? "block" : "none";
+    if (!show) return;
+    control.style.left = Math.round(rect.right + (window.innerWidth - rect.right - 40) / 2) + "px";
+    control.setAttribute("aria-label", full ? "Leave full screen" : "Full screen");
+    control.title = control.getAttribute("aria-label");
+    control.querySelector("path").setAttribute("d", full ? LEAVE : ENTER);
+  }
+
+  // --- the backdrop: the picture's colours, far out of focus --------------------------------
+  function copyPicture(force) {
+    const now = performance.now();
+    if (!force && now - lastCopy < BACKDROP_EVERY_MS) return;
+    lastCopy = now;
+    copies.count++;
+    try {
+      backdropPen.globalAlpha = 1;
+      backdropPen.drawImage(options.canvas, 0, 0, BACKDROP_W, BACKDROP_H);
+      backdropPen.fillStyle = "rgba(0, 0, 0, 0.55)";
+      backdropPen.fillRect(0, 0, BACKDROP_W, BACKDROP_H);
+    } catch (e) {
+      // A canvas that cannot be read (none yet): the bands stay dark.
+    }
+    copies.totalMs += performance.now() - now;
+  }
+
+  return {
+    install(opts) {
+      options = opts;
+      const style = document.createElement("style");
+      style.textContent = STYLE;
+      document.head.appendChild(style);
+      const stage = opts.canvas.parentNode;
+      backdrop = document.createElement("canvas");
+      backdrop.id = "backdrop";
+      backdrop.width = BACKDROP_W;
+      backdrop.height = BACKDROP_H;
+      stage.insertBefore(backdrop, opts.canvas);
+      backdropPen = backdrop.getContext("2d");
+
+      tap = make("div", "tap-to-play", stage, "casefile-cover");
+      tap.setAttribute("role", "button");
+      const words = window.matchMedia && matchMedia("(hover: hover) and (pointer: fine)").matches &&
+        !touchScreen() ? "Click to play" : "Tap to play";
+      make("span", "tap-to-play-words", tap).textContent = words;
+      coverTaps(tap, begin);
+
+      turn = make("div", "turn-phone", stage, "casefile-cover");
+      turn.setAttribute("role", "alert");
+      make("div", "turn-phone-picture", turn, "phone");
+      const say = make("div", "turn-phone-words", turn);
+      say.textContent = "Turn your phone sideways to play";
+      make("small", "turn-phone-why", say).textContent = "The game waits for you.";
+      // A tap on the prompt starts the game as "Tap to play" would, and asks the browser to
+      // turn the screen itself where it can.
+      coverTaps(turn, (touch) => { if (ready) begin(touch); });
+
+      control = make("button", "full-screen", stage);
+      control.type = "button";
+      control.innerHTML = '<svg viewBox="0 0 24 24" fill="none" stroke="#ddd" stroke-width="2" ' +
+        'stroke-linecap="round" stroke-linejoin="round"><path d="' + ENTER + '"/></svg>';
+      for (const type of ["pointerdown", "mousedown", "mouseup", "touchstart", "touchend"])
+        control.addEventListener(type, (e) => e.stopPropagation(), { passive: true });
+      control.addEventListener("click", (e) => {
+        e.stopPropagation();
+        if (fullScreenElement()) leaveFullScreen(); else enterFullScreen();
+        control.blur();
+      });
+
+      window.addEventListener("keydown", onKey, true);
+      window.addEventListener("keyup", onKey, true);
+      window.addEventListener("resize", () => { checkUpright(); place(); });
+      document.addEventListener("fullscreenchange", place);
+      document.addEventListener("webkitfullscreenchange", place);
+      if (opts.scripted) started = true;  // a script's page starts as it is told
+      checkUpright();
+    },
+    // The first frame is on the canvas: the game is ready for the player.
+    gameReady() {
+      ready = true;
+      copyPicture(true);
+      checkUpright();
+      showTap();
+      place();
+    },
+    pictureDrawn() { copyPicture(false); },
+    // For tests: what the screen shows.
+    get status() {
+      return { ready, started, away, fullScreen: !!fullScreenElement(),
+               control: control.style.display !== "none",
+               copies: { count: copies.count, meanMs: copies.count ? copies.totalMs / copies.count : 0 } };
+    },
+  };
+})();
