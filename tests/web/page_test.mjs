@@ -20,6 +20,7 @@ if (!siteDir) {
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "casefile-page-test-"));
 const shotsDir = shotsArg || work;
+fs.mkdirSync(shotsDir, { recursive: true });
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
                 isLandscape: true };
 const UPRIGHT = { ...PHONE, width: 390, height: 844, isLandscape: false };
@@ -300,13 +301,14 @@ try {
     };
     // Side by side, alternating, so that the machine's own load falls on both alike.
     const runs = { with: [], without: [] };
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 4; ++i) {
       runs.with.push(await measure(true));
       runs.without.push(await measure(false));
     }
     const copies = await page.evaluate(() => window.casefileScreen.status.copies);
     const mean = (r, k) => r.reduce((a, b) => a + b[k], 0) / r.length;
     const s = await state(page);
+    log(`runs with ${runs.with.map((r) => r[0].toFixed(2)).join(" ")}, without ${runs.without.map((r) => r[0].toFixed(2)).join(" ")}`);
     log(`level 2 (scene ${s.scene}): ${mean(runs.with, 0).toFixed(2)} ms of CPU a frame with the backdrop, ` +
         `${mean(runs.without, 0).toFixed(2)} ms without; ${(mean(runs.with, 1) * 100).toFixed(0)}% of frames drawn; ` +
         `a copy for the backdrop ${copies.meanMs.toFixed(2)} ms, at most one a second`);
