@@ -311,7 +311,7 @@ try {
     log(`runs with ${runs.with.map((r) => r[0].toFixed(2)).join(" ")}, without ${runs.without.map((r) => r[0].toFixed(2)).join(" ")}`);
     log(`level 2 (scene ${s.scene}): ${mean(runs.with, 0).toFixed(2)} ms of CPU a frame with the backdrop, ` +
         `${mean(runs.without, 0).toFixed(2)} ms without; ${(mean(runs.with, 1) * 100).toFixed(0)}% of frames drawn; ` +
-        `a copy for the backdrop ${copies.meanMs.toFixed(2)} ms, at most one a second`);
+        `${copies.count} copies for the backdrop, ${copies.meanMs.toFixed(2)} ms each (at most one a second)`);
     check("frames are measured with and without the backdrop",
           s.scene === "PlayArea" && mean(runs.with, 0) > 0 && mean(runs.without, 0) > 0 && copies.count > 0);
     await context.close();

@@ -2,7 +2,8 @@
 // starts the sound and, on a touch screen, asks for full screen and a landscape lock), a small
 // control in a side band to leave and enter full screen again, a prompt to turn a phone held
 // upright (the game waits behind it), and a calm backdrop in the bands: the picture's own
-// colours, blurred and darkened, copied now and then from the canvas.
+// colours, blurred and darkened, copied now and then from the canvas (16 x 12 pixels, which the
+// browser's smooth scaling spreads over the whole screen).
 //
 // casefile-page.js installs it: casefileScreen.install({canvas, scripted, start, setAway}) and
 // calls gameReady() after the first frame and pictureDrawn() after each drawn frame.
@@ -40,6 +41,9 @@ window.casefileScreen = (function () {
   const ENTER = "M3 9V3h6M15 3h6v6M21 15v6h-6M9 21H3v-6";
   const LEAVE = "M9 3v6H3M21 9h-6V3M15 21v-6h6M3 15h6v6";
   const BACKDROP_W = 16, BACKDROP_H = 12;
+  // A copy is one small draw from the game's canvas, at most once a second, in a frame that drew
+  // (the canvas holds its picture only until the frame ends). It is never read back: reading it
+  // would wait for the whole frame to be drawn.
   const BACKDROP_EVERY_MS = 1000;
   const CONTROL_ROOM = 52;  // the narrowest band that takes the full-screen control
 
@@ -180,7 +184,6 @@ window.casefileScreen = (function () {
     lastCopy = now;
     copies.count++;
     try {
-      backdropPen.globalAlpha = 1;
       backdropPen.drawImage(options.canvas, 0, 0, BACKDROP_W, BACKDROP_H);
       backdropPen.fillStyle = "rgba(0, 0, 0, 0.55)";
       backdropPen.fillRect(0, 0, BACKDROP_W, BACKDROP_H);
