@@ -219,13 +219,16 @@ try {
       await tab.setViewport(PHONE);
       await tab.screenshot({ path: path.join(shotsDir, "web-about.png") });
     }
-    const index = JSON.parse(fs.readFileSync(path.join(siteDir, "pack", "index.json")));
+    const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
+    const index = JSON.parse(fs.readFileSync(path.join(siteDir, html.match(/data-index="([^"]+)"/)[1])));
+    const kept = JSON.parse(fs.readFileSync(path.join(siteDir, "sw.js"), "utf8").match(/const SHELL = (\[[^\]]*\])/)[1]);
     check("More with no page configured opens the game's own page in a new tab",
           target && target.url() === site.url + "about.html" && /how to play/i.test(about) &&
           /version \d+\.\d+\.\d+/i.test(about) && /credits/i.test(about),
           target ? target.url() : "no tab opened");
     check("the game's page travels beside the pack, not inside it",
-          !Object.values(index.parts).some((p) => p.files.some((f) => /about\.html$/.test(f[0]))));
+          !Object.values(index.parts).some((p) => p.files.some((f) => /about\.html$/.test(f[0]))) &&
+          kept.includes("about.html"), `the offline copy keeps ${kept.join(", ")}`);
     await context.close();
   }
 
