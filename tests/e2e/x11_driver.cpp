@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,18 @@ std::optional<std::string> findOnPath(const std::string& program) {
         start = end + 1;
     }
     return std::nullopt;
+}
+
+// A window can go between listing the top-level windows and asking about one of them (the game
+// makes and drops windows of its own as it starts): the question then fails with BadWindow,
+// which Xlib's default handler turns into an exit of the whole test. Such a window is simply not
+// the one looked for; any other error is still reported.
+int tolerateVanishedWindows(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow) return 0;
+    char text[256] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "x11 driver: X error %s (request %d)\n", text, e->request_code);
+    return 0;
 }
 
 // The top-level window with that title, when it is mapped.
@@ -126,6 +139,7 @@ bool VirtualDisplay::start(std::string& why) {
         why = "cannot connect to the Xvfb display " + name_;
         return false;
     }
+    XSetErrorHandler(tolerateVanishedWindows);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
         why = "the Xvfb display has no XTest extension";
