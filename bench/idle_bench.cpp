@@ -5,7 +5,8 @@
 //   casefile_bench --benchmark_filter=Idle
 //
 // Counters: frames_drawn (of the 3600 stepped in the minute, the first one included); the time
-// is that of the whole minute.
+// is that of the whole minute. BM_IdleMenuRedrawCheck is the redraw check alone on the still menu,
+// asked again and again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -86,7 +87,21 @@ void BM_IdleMenuDrawingEveryFrame(benchmark::State& state) {
 
 }  // namespace
 
+void BM_IdleMenuRedrawCheck(benchmark::State& state) {
+    IdleMenu menu;
+    auto& eng = menu.engine();
+    engine::RedrawCheck check;
+    check.needsRedraw(eng.screens());
+    bool changed = false;
+    for (auto _ : state) {
+        changed |= check.needsRedraw(eng.screens());
+        benchmark::DoNotOptimize(changed);
+    }
+    if (changed) state.SkipWithError("the still menu was judged changed");
+}
+
 BENCHMARK(BM_IdleMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IdleMenuRedrawCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleMenuDrawingEveryFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

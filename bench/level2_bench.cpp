@@ -6,6 +6,9 @@
 //   CASEFILE_BENCH_GL=1 casefile_level2_bench   also update + draw through OpenGL in a window
 //
 // A frame is Engine::step(1/60 s) and a full redraw; CPU time is the program's main thread.
+// BM_Level2RedrawCheckStill is what the redraw check costs on the level with no frame stepped in
+// between (counters: the nodes in the tree, and whether the check still judged it changed, as it
+// does while particles live).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,8 @@
 #include "automation/host_actions.h"
 #include "automation/script.h"
 #include "engine/engine.h"
+#include "engine/redraw.h"
+#include "engine/screens.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/GameApplication.h"
 #include "game/tables/AssetNames.h"
@@ -92,6 +97,32 @@ void BM_Level2Software(benchmark::State& state) {
     }
 }
 
+int nodesUnder(const engine::Node& node) {
+    int n = 1;
+    for (const engine::Node* child : node.children())
+        n += nodesUnder(*child);
+    return n;
+}
+
+void BM_Level2RedrawCheckStill(benchmark::State& state) {
+    Level2 level;
+    std::string error;
+    if (!level.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Engine& eng = level.engine();
+    engine::RedrawCheck check;
+    check.needsRedraw(eng.screens());
+    bool changed = false;
+    for (auto _ : state) {
+        changed |= check.needsRedraw(eng.screens());
+        benchmark::DoNotOptimize(changed);
+    }
+    state.counters["judged_changed"] = changed;
+    state.counters["nodes"] = nodesUnder(*eng.screens().top());
+}
+
 void BM_Level2OpenGL(benchmark::State& state) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -135,6 +166,7 @@ void BM_Level2OpenGL(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Level2Software)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_Level2RedrawCheckStill)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (const char* gl = std::getenv("CASEFILE_BENCH_GL"); gl && *gl && *gl != '0')
