@@ -14,6 +14,7 @@ std::unique_ptr<ClippingNode> ClippingNode::create(Engine& engine) {
 void ClippingNode::installStencil(std::unique_ptr<Node> stencil) {
     if (stencil_ && stencil_->isRunning()) stencil_->onExit();
     stencil_ = std::move(stencil);
+    drawnChanged();
     if (stencil_ && isRunning() && !stencil_->isRunning()) stencil_->onEnter();
 }
 

@@ -24,7 +24,7 @@ class ClippingNode : public Node {
     // The stencil's own space -> world space (the stencil has no parent of its own).
     Transform stencilToWorldTransform() const;
     bool isInverted() const { return inverted_; }
-    void setInverted(bool i) { inverted_ = i; }
+    void setInverted(bool i) { setDrawn(inverted_, i); }
 
     void onEnter() override;
     void onExit() override;

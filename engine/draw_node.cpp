@@ -25,11 +25,19 @@ void DrawNode::drawSolidCircle(Vec2 centre, float radius, float angle, unsigned 
     p.fill = color;
     p.border = color;
     shapes_.push_back(std::move(p));
+    drawnChanged();
 }
 
 void DrawNode::drawPolygon(const std::vector<Vec2>& points, Color4F fill, float borderWidth,
                            Color4F border) {
     shapes_.push_back({points, fill, borderWidth, border});
+    drawnChanged();
+}
+
+void DrawNode::clear() {
+    if (shapes_.empty()) return;
+    shapes_.clear();
+    drawnChanged();
 }
 
 namespace {

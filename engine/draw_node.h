@@ -29,7 +29,7 @@ class DrawNode : public Node {
     void drawSolidPolygon(const std::vector<Vec2>& points, Color4F fill) {
         drawPolygon(points, fill, 0, fill);
     }
-    void clear() { shapes_.clear(); }
+    void clear();
     const std::vector<Polygon>& shapes() const { return shapes_; }
     float lineWidth() const { return lineWidth_; }
     void setLineWidth(float w) { lineWidth_ = w; }

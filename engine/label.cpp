@@ -52,6 +52,7 @@ void Label::setText(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     ++revision_;
+    drawnChanged();
     remeasure();
 }
 
@@ -59,6 +60,7 @@ void Label::setColor(Color3B c) {
     if (c == color_) return;
     color_ = c;
     ++revision_;
+    drawnChanged();
 }
 
 void Label::setMeasurer(Measurer m) {

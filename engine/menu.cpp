@@ -17,7 +17,7 @@ std::unique_ptr<MenuButton> MenuButton::create(Engine& engine, const std::string
 }
 
 void MenuButton::setNormalPicture(const std::string& picture) {
-    normal_ = picture;
+    setDrawn(normal_, picture);
     if (picture.empty())
         setContentSize({});
     else
@@ -25,7 +25,7 @@ void MenuButton::setNormalPicture(const std::string& picture) {
 }
 
 void MenuButton::setSelectedPicture(const std::string& picture) {
-    selected_ = picture;
+    setDrawn(selected_, picture);
     if (!picture.empty()) engine().assets().pictureSize(picture);
 }
 

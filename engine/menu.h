@@ -30,8 +30,8 @@ class MenuButton : public Node {
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isSelected() const { return selected_on_; }
-    void select() { selected_on_ = true; }
-    void unselect() { selected_on_ = false; }
+    void select() { setDrawn(selected_on_, true); }
+    void unselect() { setDrawn(selected_on_, false); }
     // Runs the callback (as a release over the button does).
     void activate();
 

@@ -13,9 +13,15 @@ namespace {
 // Order of arrival shared by every node, so that a node moved to a new z-order counts as the
 // latest added among its new siblings.
 unsigned long long nextArrival = 0;
+// Stamps shared by every node of every engine: a stamp is never given twice.
+uint64_t nextStamp = 0;
 }  // namespace
 
-Node::Node(Engine& engine) : engine_(engine) {}
+Node::Node(Engine& engine) : engine_(engine), identity_(++nextStamp), stamp_(identity_) {}
+
+void Node::drawnChanged() {
+    stamp_ = ++nextStamp;
+}
 
 Node::~Node() {
     // Children go first (they unregister themselves), then this node's own entries.
@@ -53,6 +59,7 @@ void Node::attachChild(std::unique_ptr<Node> child, int z) {
     owned_.push_back(std::move(child));
     ordered_.push_back(raw);
     orderDirty_ = true;
+    drawnChanged();
     if (running_ && !raw->running_) raw->onEnter();
 }
 
@@ -65,6 +72,7 @@ std::unique_ptr<Node> Node::detachChild(Node* child) {
     owned_.erase(it);
     ordered_.erase(std::remove(ordered_.begin(), ordered_.end(), child), ordered_.end());
     out->parent_ = nullptr;
+    drawnChanged();
     return out;
 }
 
@@ -83,37 +91,38 @@ Node* Node::childByTag(int tag) const {
 void Node::setLocalZOrder(int z) {
     z_ = z;
     arrival_ = ++nextArrival;
+    drawnChanged();
     if (parent_) parent_->orderDirty_ = true;
 }
 
 // --- geometry ---
 
 void Node::setPosition(Vec2 p) {
-    position_ = p;
+    setDrawn(position_, p);
 }
 
 void Node::setScale(float s) {
-    scaleX_ = s;
-    scaleY_ = s;
+    setDrawn(scaleX_, s);
+    setDrawn(scaleY_, s);
 }
 
 void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
+    setDrawn(scaleX_, sx);
+    setDrawn(scaleY_, sy);
 }
 
 void Node::setScaleX(float sx) {
-    scaleX_ = sx;
+    setDrawn(scaleX_, sx);
 }
 void Node::setScaleY(float sy) {
-    scaleY_ = sy;
+    setDrawn(scaleY_, sy);
 }
 void Node::setAnchorPoint(Vec2 a) {
-    anchor_ = a;
+    setDrawn(anchor_, a);
 }
 
 void Node::setContentSize(Size s) {
-    content_ = s;
+    setDrawn(content_, s);
     contentChanged();
 }
 
@@ -165,10 +174,10 @@ Vec2 Node::convertToWorldSpaceAR(Vec2 local) const {
 // --- appearance ---
 
 void Node::setOpacity(int o) {
-    opacity_ = std::clamp(o, 0, 255);
+    setDrawn(opacity_, std::clamp(o, 0, 255));
 }
 void Node::setVisible(bool v) {
-    visible_ = v;
+    setDrawn(visible_, v);
 }
 
 bool Node::isVisibleInTree() const {

@@ -2,6 +2,7 @@
 // children it owns, and access to the scheduler, actions and pause state that belong to it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,9 +152,29 @@ class Node {
     // True when this node and all its ancestors are visible.
     bool isVisibleInTree() const;
 
+    // --- what is drawn ---
+    // Every property the renderer reads (the geometry, z-order, opacity and visibility above, a
+    // subclass's picture, text, colour, shapes...) is changed only through a setter that calls
+    // drawnChanged() when the value really changes, most simply by setting it with setDrawn().
+    // The stamp then takes a value that no node has had before, so the redraw check (redraw.h)
+    // learns from one number whether anything on this node that reaches a pixel has changed. A
+    // new drawn property is a field set with setDrawn and read by the renderer; nothing else has
+    // to learn about it. Adding, taking away or reordering children counts as a change of the
+    // parent's drawing.
+    uint64_t drawnStamp() const { return stamp_; }
+    // The node's first stamp, kept for its whole life: which node this is, whatever it shows.
+    uint64_t identity() const { return identity_; }
+
   protected:
     // Called after the content size or picture changed (for subclasses that cache geometry).
     virtual void contentChanged() {}
+    void drawnChanged();
+    template <class T>
+    void setDrawn(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        drawnChanged();
+    }
 
   private:
     Engine& engine_;
@@ -177,6 +198,7 @@ class Node {
     std::string name_;
     bool running_ = false;
     bool paused_ = false;
+    uint64_t identity_, stamp_;
 };
 
 // A full-screen container: anchor (0, 0), content size = the visible size.
@@ -205,7 +227,7 @@ class ColorLayer : public Layer {
     NodeType type() const override { return NodeType::ColorLayer; }
     std::string kind() const override { return "ColorLayer"; }
     Color4B color() const { return color_; }
-    void setColor(Color4B c) { color_ = c; }
+    void setColor(Color4B c) { setDrawn(color_, c); }
 
   private:
     Color4B color_;

@@ -355,6 +355,8 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::update(float dt) {
+    // Living particles move, grow and fade every frame; the frame the last one dies shows it gone.
+    if (!particles_.empty()) drawnChanged();
     if (emitting_) {
         float rate = def_.emissionRate >= 0
                          ? def_.emissionRate
@@ -363,6 +365,7 @@ void ParticleSystem::update(float dt) {
         while (emitCounter_ >= 1 &&
                particles_.size() < static_cast<size_t>(std::max(def_.maxParticles, 0))) {
             emitOne();
+            drawnChanged();
             emitCounter_ -= 1;
         }
         // A full system does not save up births for later.

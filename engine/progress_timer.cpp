@@ -27,7 +27,7 @@ std::unique_ptr<ProgressTimer> ProgressTimer::create(Engine& engine, const std::
 }
 
 void ProgressTimer::setPercentage(float p) {
-    percentage_ = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f);
+    setDrawn(percentage_, std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f));
 }
 
 }  // namespace engine

@@ -18,11 +18,11 @@ class ProgressTimer : public Node {
     std::string pictureName() const override { return sprite_->picture(); }
 
     Kind timerKind() const { return kind_; }
-    void setKind(Kind k) { kind_ = k; }
+    void setKind(Kind k) { setDrawn(kind_, k); }
     Vec2 midpoint() const { return midpoint_; }
-    void setMidpoint(Vec2 m) { midpoint_ = m; }
+    void setMidpoint(Vec2 m) { setDrawn(midpoint_, m); }
     Vec2 barChangeRate() const { return rate_; }
-    void setBarChangeRate(Vec2 r) { rate_ = r; }
+    void setBarChangeRate(Vec2 r) { setDrawn(rate_, r); }
     // 0..100, clamped.
     float percentage() const { return percentage_; }
     void setPercentage(float p);

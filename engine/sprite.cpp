@@ -18,7 +18,7 @@ std::unique_ptr<Sprite> Sprite::create(Engine& engine) {
 }
 
 void Sprite::setPicture(const std::string& picture) {
-    picture_ = picture;
+    setDrawn(picture_, picture);
     if (picture.empty())
         setContentSize({});
     else

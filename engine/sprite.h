@@ -21,7 +21,7 @@ class Sprite : public Node {
     void setPicture(const std::string& picture);
     const std::string& picture() const { return picture_; }
     Color3B color() const { return color_; }
-    void setColor(Color3B c) { color_ = c; }
+    void setColor(Color3B c) { setDrawn(color_, c); }
 
   private:
     std::string picture_;
