@@ -154,14 +154,22 @@ TEST_F(RedrawTest, LivingParticlesRedrawEveryFrameUntilTheLastDies) {
     def.duration = 0.05f;
     def.life = 0.2f;
     def.emissionRate = 200;
-    screen->addChild(ParticleSystem::create(eng, def));
-    int drawn = 0, stillAfter = 0;
+    auto* system = screen->addChild(ParticleSystem::create(eng, def));
+    int drawn = 0, stillAfter = 0, lastDied = -1;
+    bool living = false;
     for (int i = 0; i < 60; ++i) {
         frame();
         bool redraw = check.needsRedraw(eng.screens());
         if (i < 12) drawn += redraw;  // the burst lives about 0.25 s = 15 frames
         if (i >= 30) stillAfter += redraw;
+        if (living && system->particles().empty()) {
+            lastDied = i;
+            // The frame they are gone in must not keep showing the last of them.
+            EXPECT_TRUE(redraw) << "the frame the last particle died in was skipped";
+        }
+        living = !system->particles().empty();
     }
+    EXPECT_GT(lastDied, 0);
     EXPECT_EQ(drawn, 12);
     EXPECT_EQ(stillAfter, 0);
 }
