@@ -25,19 +25,19 @@ std::string digest(const std::string& text) {
 
 }  // namespace
 
-std::string checkpointJson(engine::Engine& eng) {
-    std::string state = stateJson(eng);
-    engine::Screen* top = eng.screens().top();
+std::string checkpointJson(Game& game) {
+    std::string state = stateJson(game);
+    engine::Screen* top = game.engine().screens().top();
     std::string tree = top ? engine::treeJson(*top) : std::string("null");
     state.pop_back();  // the closing '}'
     return state + ",\"tree\":\"" + digest(tree) + "\"}";
 }
 
-std::optional<std::string> departureFrom(std::string_view expected, engine::Engine& eng,
+std::optional<std::string> departureFrom(std::string_view expected, Game& game,
                                          std::string* error) {
     auto want = jsonFields(expected, error);
     if (!want) return std::nullopt;
-    auto have = jsonFields(checkpointJson(eng), nullptr);
+    auto have = jsonFields(checkpointJson(game), nullptr);
     if (!have) return std::nullopt;
     auto diff = firstDifference(*want, *have);
     if (!diff) return std::nullopt;

@@ -10,18 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "game/app/Game.h"
 
 namespace automation {
 
 // The state line of `stateJson` with one more field, "tree": a 64-bit digest (16 hex digits) of
 // the running screen's node tree as `tree` prints it.
-std::string checkpointJson(engine::Engine& eng);
+std::string checkpointJson(Game& game);
 
 // How the game's state departs from `expected` (a checkpoint, or any part of one such as
 // {"scene": "MapView"}): "store.Level1 is 2 in the replay, 3 in the recording". Nothing when it
 // agrees; `error` says what is wrong when `expected` is not a JSON object.
-std::optional<std::string> departureFrom(std::string_view expected, engine::Engine& eng,
-                                         std::string* error);
+std::optional<std::string> departureFrom(std::string_view expected, Game& game, std::string* error);
 
 }  // namespace automation

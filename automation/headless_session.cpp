@@ -1,7 +1,5 @@
 #include "automation/headless_session.h"
 
-#include "game/app/GameState.h"
-
 namespace automation {
 
 HeadlessSession::HeadlessSession(const Setup& setup) : engine_(std::make_unique<engine::Engine>()) {
@@ -12,12 +10,13 @@ HeadlessSession::HeadlessSession(const Setup& setup) : engine_(std::make_unique<
     engine_->assets().setFolders(setup.assetFolders);
     engine_->assets().setDefaultFont(setup.defaultFont);
     engine_->renderConfig().designResolution = setup.design;
-    GameState::resetGlobals();
 }
 
-HeadlessSession::~HeadlessSession() {
-    engine_.reset();
-    GameState::resetGlobals();
+HeadlessSession::~HeadlessSession() = default;
+
+Game& HeadlessSession::game() {
+    if (!game_) game_ = &Game::start(*engine_);
+    return *game_;
 }
 
 void HeadlessSession::run(std::unique_ptr<engine::Screen> screen) {

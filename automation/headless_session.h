@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "game/app/Game.h"
 #include "game/tables/DesignSize.h"
 
 namespace automation {
@@ -24,7 +25,6 @@ class HeadlessSession {
         engine::Size design = kDesignSize;
     };
 
-    // The game's globals start from their launch values and are reset again when it ends.
     explicit HeadlessSession(const Setup& setup);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
@@ -33,6 +33,10 @@ class HeadlessSession {
     engine::Engine& eng() { return *engine_; }
     engine::RecordingAudio& audio() { return *audio_; }
     engine::Settings& store() { return engine_->settings(); }
+    // The game on this engine for screens built without an application, with the state of a
+    // fresh launch; started on the first call (an application launched on the engine starts
+    // its own).
+    Game& game();
 
     // Runs the screen as the first screen and steps one frame so it is on top.
     void run(std::unique_ptr<engine::Screen> screen);
@@ -53,6 +57,7 @@ class HeadlessSession {
   private:
     std::unique_ptr<engine::Engine> engine_;
     engine::RecordingAudio* audio_ = nullptr;
+    Game* game_ = nullptr;  // kept by the engine
 };
 
 }  // namespace automation

@@ -18,8 +18,8 @@ namespace automation {
 namespace {
 
 // The part of the state line that says which screens run: a change there is a checkpoint.
-std::string screensOf(engine::Engine& eng) {
-    std::string state = stateJson(eng);
+std::string screensOf(Game& game) {
+    std::string state = stateJson(game);
     return state.substr(0, state.find(",\"time\":"));
 }
 
@@ -112,15 +112,15 @@ void SessionRecorder::begin(const Start& start, const engine::Settings& store) {
     if (start.assets) write(kAssetsHead + start.assets->string());
 }
 
-void SessionRecorder::launched(engine::Engine& eng) {
+void SessionRecorder::launched(Game& game) {
     write("# the game has launched");
-    checkpoint(eng);
+    checkpoint(game);
 }
 
-void SessionRecorder::checkpoint(engine::Engine& eng) {
+void SessionRecorder::checkpoint(Game& game) {
     writeWait();
-    write("check " + checkpointJson(eng));
-    screens_ = screensOf(eng);
+    write("check " + checkpointJson(game));
+    screens_ = screensOf(game);
     sinceCheckpoint_ = 0;
 }
 
@@ -154,7 +154,7 @@ void SessionRecorder::input(const engine::InputEvent& e) {
     }
 }
 
-void SessionRecorder::stepped(int steps, engine::Engine& eng) {
+void SessionRecorder::stepped(int steps, Game& game) {
     if (steps <= 0) return;
     if (steps == 1) {
         pendingSteps_ += 1;
@@ -165,7 +165,7 @@ void SessionRecorder::stepped(int steps, engine::Engine& eng) {
         write("frame " + waitSeconds(steps, timeScale_, step_));
     }
     sinceCheckpoint_ += steps;
-    if (sinceCheckpoint_ >= kCheckpointFrames || screensOf(eng) != screens_) checkpoint(eng);
+    if (sinceCheckpoint_ >= kCheckpointFrames || screensOf(game) != screens_) checkpoint(game);
 }
 
 void SessionRecorder::longFrame(double clockSeconds, int steps, double droppedSeconds) {
@@ -182,8 +182,8 @@ void SessionRecorder::background(double seconds) {
     write("background " + fixed(s, 3));
 }
 
-void SessionRecorder::end(engine::Engine& eng, const std::string& why) {
-    checkpoint(eng);
+void SessionRecorder::end(Game& game, const std::string& why) {
+    checkpoint(game);
     write("# end of the session: " + why);
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "game/app/Game.h"
 
 namespace automation {
 
@@ -41,17 +42,17 @@ class SessionRecorder {
     // The head of the file: what the session starts from. `store` is the store before launch.
     void begin(const Start& start, const engine::Settings& store);
     // The state after the launch frame: the first checkpoint.
-    void launched(engine::Engine& eng);
+    void launched(Game& game);
     // A touch or key handed to the game (the input dispatcher's observer).
     void input(const engine::InputEvent& event);
     // A frame ran `steps` steps; writes a checkpoint when one is due.
-    void stepped(int steps, engine::Engine& eng);
+    void stepped(int steps, Game& game);
     // The frame came so late that only `steps` steps were run and `droppedSeconds` were lost.
     void longFrame(double clockSeconds, int steps, double droppedSeconds);
     // The game went to the background and came back `seconds` later.
     void background(double seconds);
     // The last checkpoint and a closing comment (why the session ended).
-    void end(engine::Engine& eng, const std::string& why);
+    void end(Game& game, const std::string& why);
 
     // False once writing failed (a warning has been printed; the game goes on unrecorded).
     bool ok() const { return file_ != nullptr; }
@@ -62,7 +63,7 @@ class SessionRecorder {
         : file_(file), path_(std::move(path)) {}
     void write(const std::string& line);
     void writeWait();
-    void checkpoint(engine::Engine& eng);
+    void checkpoint(Game& game);
 
     std::FILE* file_;
     std::filesystem::path path_;

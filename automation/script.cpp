@@ -47,7 +47,8 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
-std::string stateJson(engine::Engine& eng) {
+std::string stateJson(Game& game) {
+    engine::Engine& eng = game.engine();
     auto& screens = eng.screens();
     engine::Screen* top = screens.top();
     std::string out = "{\"scene\":";
@@ -81,18 +82,17 @@ std::string stateJson(engine::Engine& eng) {
     out += ",\"time\":" + timeText(eng.time());
 
     out += ",\"globals\":{";
-    for (const auto& [name, value] : GameState::integerGlobals())
+    for (const auto& [name, value] : game.state().integerGlobals())
         out += jsonString(name) + ":" + std::to_string(value) + ",";
     out += "\"pzLayer\":";
-    out += pzLayer ? "true" : "null";
+    out += game.state().pzLayer ? "true" : "null";
 
     out += "},\"store\":" + storeJson(eng.settings().entries()) + "}";
     return out;
 }
 
-ScriptRunner::ScriptRunner(engine::Engine& eng, engine::Application& app, std::ostream& out,
-                           float step)
-    : eng_(eng), app_(app), out_(out), step_(step) {
+ScriptRunner::ScriptRunner(Game& game, engine::Application& app, std::ostream& out, float step)
+    : game_(game), eng_(game.engine()), app_(app), out_(out), step_(step) {
     factory_ = [this](std::string* error) -> std::unique_ptr<engine::Renderer> {
         // One pixel per design unit.
         const engine::Size design = eng_.renderConfig().designResolution;
@@ -203,8 +203,8 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             return true;
         case Op::Background:
             // The game is away for the given time: no frames run while it is.
-            app_.applicationDidEnterBackground();
-            app_.applicationWillEnterForeground();
+            app_.applicationDidEnterBackground(eng_);
+            app_.applicationWillEnterForeground(eng_);
             return true;
         case Op::Shot: {
             if (!renderer_) {
@@ -225,7 +225,7 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
             return true;
         }
         case Op::State:
-            out_ << stateJson(eng_) << '\n' << std::flush;
+            out_ << stateJson(game_) << '\n' << std::flush;
             return printed("state", error);
         case Op::Tree: {
             engine::Screen* top = eng_.screens().top();
@@ -235,7 +235,7 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string& error) {
         case Op::Check: {
             if (!comparing_) return true;
             std::string why;
-            auto departure = departureFrom(c.json, eng_, &why);
+            auto departure = departureFrom(c.json, game_, &why);
             if (!why.empty()) {
                 error = "check: " + why;
                 return false;

@@ -17,6 +17,7 @@
 #include "automation/script_commands.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "game/app/Game.h"
 
 namespace engine {
 class Renderer;
@@ -29,13 +30,14 @@ namespace automation {
 // time scale.
 long long framesFor(double seconds, double step);
 
-// The game's state as one JSON line (no newline).
-std::string stateJson(engine::Engine& eng);
+// The game's state as one JSON line (no newline): its screens, its game state, its store.
+std::string stateJson(Game& game);
 
 class ScriptRunner {
   public:
     // `step` is the game time of one frame (1/60 s, times the time scale).
-    ScriptRunner(engine::Engine& eng, engine::Application& app, std::ostream& out, float step);
+    // The game runs on its own engine; `app` is the application launched on it.
+    ScriptRunner(Game& game, engine::Application& app, std::ostream& out, float step);
     ~ScriptRunner();
 
     // Runs one command; false with a message when it could not be done (the run stops).
@@ -63,6 +65,7 @@ class ScriptRunner {
     bool printed(const char* cmd, std::string& error);
     long long framesFor(double seconds) const;
 
+    Game& game_;
     engine::Engine& eng_;
     engine::Application& app_;
     std::ostream& out_;

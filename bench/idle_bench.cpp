@@ -35,7 +35,7 @@ class IdleMenu {
         eng_.assets().setDefaultFont(asset_names::kDefaultFont);
         engine::sdl::SdlRenderer::installTextMetrics();
         app_.initRenderConfig(eng_.renderConfig());
-        app_.applicationDidFinishLaunching();
+        app_.applicationDidFinishLaunching(eng_);
         eng_.step(0);
         for (int i = 0; i < 13 * 60; ++i)
             eng_.step(kStep);

@@ -51,10 +51,10 @@ class Level2 {
         eng_.assets().setDefaultFont(asset_names::kDefaultFont);
         automation::registerLoggingHost(eng_.host(), nullptr);
         app_.initRenderConfig(eng_.renderConfig());
-        app_.applicationDidFinishLaunching();
+        app_.applicationDidFinishLaunching(eng_);
         eng_.step(0);
         std::ostringstream out;
-        automation::ScriptRunner runner(eng_, app_, out, 1.0f / 60.0f);
+        automation::ScriptRunner runner(*app_.game(), app_, out, 1.0f / 60.0f);
         std::istringstream script(scriptToLevel2());
         std::ostringstream err;
         if (script.str().empty() || runner.run(script, err) != 0) {

@@ -76,6 +76,8 @@ class Session {
 
     engine::Engine& eng() { return session_.eng(); }
     engine::Settings& store() { return session_.store(); }
+    Game& game() { return session_.game(); }
+    GameState& state() { return game().state(); }
 
     void run(std::unique_ptr<engine::Screen> screen) {
         eng().screens().runFirst(std::move(screen));
@@ -136,7 +138,7 @@ class Session {
 };
 
 // A store in which every case is open, every level played with the given stars, every case solved.
-void openEverything(engine::Settings& store, int stars) {
+void openEverything(engine::Settings& store, GameState& state, int stars) {
     for (int n = 1; n <= 10; ++n) {
         store.setInt(GameState::levelKey(n), 1);
         store.setInt(GameState::subLevelKey(n), 3);
@@ -147,14 +149,14 @@ void openEverything(engine::Settings& store, int stars) {
     }
     store.setInt(GameState::kActionNoKey, 11);
     store.flush();
-    GameState::loadProgressKeys(store);
+    state.loadProgressKeys(store);
 }
 
 void loadingAndMenu(Found& found) {
     for (int music : {1, 0}) {
         Session s(found);
-        MUSIC = music;
-        s.run(New_Loading::createScene());
+        s.state().MUSIC = music;
+        s.run(New_Loading::createScene(s.game()));
         s.advance(11);  // the loading screen hands over to the main menu
         if (auto* menu = s.topLayer<HelloWorld>()) s.tap(centre(menu->soundButton));
         s.advance(1);
@@ -180,20 +182,20 @@ std::vector<engine::Size> mapSizes() {
 void caseMap(Found& found) {
     for (const auto& size : mapSizes()) {
         Session s(found, size);
-        s.run(MapView::createScene());
+        s.run(MapView::createScene(s.game()));
         s.advance(0.5f);
     }
     // Progress with solved cases, then the briefing of case 1 (over the map) and of case 5 (alone).
     for (int chosen : {1, 5}) {
         Session s(found);
-        openEverything(s.store(), 3);
-        s.run(MapView::createScene());
+        openEverything(s.store(), s.state(), 3);
+        s.run(MapView::createScene(s.game()));
         if (auto* map = s.topLayer<MapView>()) map->menuAction(map->caseButtons[chosen - 1]);
         s.advance(11);
     }
     {
         Session s(found);
-        s.run(MapView::createScene());  // a fresh game
+        s.run(MapView::createScene(s.game()));  // a fresh game
         s.advance(0.5f);
     }
 }
@@ -201,9 +203,9 @@ void caseMap(Found& found) {
 void messages(Found& found) {
     for (int ending : {0, 1}) {
         Session s(found);
-        Start_Msg = ending ? 0 : 1;
-        End_Msg = ending ? 1 : 0;
-        s.run(Messagescreen::createScene());
+        s.state().Start_Msg = ending ? 0 : 1;
+        s.state().End_Msg = ending ? 1 : 0;
+        s.run(Messagescreen::createScene(s.game()));
         s.advance(11.5f);
         if (auto* message = s.topLayer<Messagescreen>()) {
             s.tap(centre(message->skipButton));
@@ -216,14 +218,14 @@ void levelSelection(Found& found) {
     for (int stars = 0; stars <= 3; ++stars)
         for (int n = 1; n <= 10; ++n) {
             Session s(found);
-            openEverything(s.store(), stars);
-            isCaseNo = n;
-            s.run(LevelScreen::createScene());
+            openEverything(s.store(), s.state(), stars);
+            s.state().isCaseNo = n;
+            s.run(LevelScreen::createScene(s.game()));
             s.advance(0.2f);
         }
     Session s(found);  // a fresh game: closed locks
-    isCaseNo = 1;
-    s.run(LevelScreen::createScene());
+    s.state().isCaseNo = 1;
+    s.run(LevelScreen::createScene(s.game()));
     s.advance(0.2f);
 }
 
@@ -231,9 +233,9 @@ void playLevel(Found& found, int caseNo, int levelNo) {
     // Play it through: every find, the puzzle of level 1, the hint, completion.
     {
         Session s(found);
-        isCaseNo = caseNo;
-        isLevelNo = levelNo;
-        s.run(PlayArea::createScene());
+        s.state().isCaseNo = caseNo;
+        s.state().isLevelNo = levelNo;
+        s.run(PlayArea::createScene(s.game()));
         auto* level = s.topLayer<PlayArea>();
         if (!level) return;
         if (level->hintTimer) {
@@ -259,18 +261,18 @@ void playLevel(Found& found, int caseNo, int levelNo) {
     // The clock running out.
     {
         Session s(found);
-        isCaseNo = caseNo;
-        isLevelNo = levelNo;
-        s.run(PlayArea::createScene());
+        s.state().isCaseNo = caseNo;
+        s.state().isLevelNo = levelNo;
+        s.run(PlayArea::createScene(s.game()));
         if (auto* level = s.topLayer<PlayArea>()) level->is_GameOver(0);
         s.advance(0.5f);
     }
     // The pause panel and the sound switch.
     {
         Session s(found);
-        isCaseNo = caseNo;
-        isLevelNo = levelNo;
-        s.run(PlayArea::createScene());
+        s.state().isCaseNo = caseNo;
+        s.state().isLevelNo = levelNo;
+        s.run(PlayArea::createScene(s.game()));
         if (auto* level = s.topLayer<PlayArea>()) {
             level->call_Sound_On_Off();
             level->call_Pause_btn_Click();
@@ -282,8 +284,8 @@ void playLevel(Found& found, int caseNo, int levelNo) {
 void puzzles(Found& found) {
     for (int n = 1; n <= 10; ++n) {
         Session s(found);
-        isCaseNo = n;
-        s.run(PuzzleView::createScene());
+        s.state().isCaseNo = n;
+        s.run(PuzzleView::createScene(s.game()));
         if (auto* puzzle = s.topLayer<PuzzleView>()) puzzle->call_Sound_On_Off();
         s.advance(0.5f);
     }
@@ -293,8 +295,8 @@ void arrests(Found& found) {
     for (int n = 1; n <= 10; ++n)
         for (int choice : {0, 1}) {
             Session s(found);
-            isCaseNo = n;
-            s.run(ArrestView::createScene());
+            s.state().isCaseNo = n;
+            s.run(ArrestView::createScene(s.game()));
             if (auto* arrest = s.topLayer<ArrestView>(); arrest && arrest->arrestButtons[choice])
                 s.tap(centre(arrest->arrestButtons[choice]));
             s.advance(5);

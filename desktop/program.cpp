@@ -190,10 +190,11 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
             eng->host(), [](const std::string& line) { std::cerr << line << std::endl; });
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
-        app.applicationDidFinishLaunching();
+        app.applicationDidFinishLaunching(*eng);
         // The launch frame: the first screen is on top before the first command.
         eng->step(0);
-        automation::ScriptRunner runner(*eng, app, std::cout, automation::frameStep(timeScale));
+        automation::ScriptRunner runner(*app.game(), app, std::cout,
+                                        automation::frameStep(timeScale));
         runner.setComparing(options.check);
         status = runner.run(*in, std::cerr);
         if (options.check && status == 0) {

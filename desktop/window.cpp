@@ -195,7 +195,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             hooks.longFrame = [&r = *recorder](const engine::StepClock::Due& due) {
                 r.longFrame(due.clockSeconds, due.steps, due.droppedSeconds);
             };
-            hooks.stepped = [&r = *recorder, &eng](int steps) { r.stepped(steps, *eng); };
+            hooks.stepped = [&r = *recorder, &app](int steps) { r.stepped(steps, *app.game()); };
         }
         // The game steps a fixed period; the clock says how many steps each frame is due.
         loop = std::make_unique<engine::sdl::FrameLoop>(
@@ -226,7 +226,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         }
         // The launch frame, as in a headless run: the first screen is on top before any event.
         loop->launch();
-        if (recorder) recorder->launched(*eng);
+        if (recorder) recorder->launched(*app.game());
         pacer.restart();
         const double started = pacer.now();
 
@@ -248,8 +248,8 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         if (recorder) {
             // A session that ends away still came back in the replay: the state is the same.
             if (loop->inBackground()) recorder->background(loop->secondsAway());
-            recorder->end(*eng, gameAskedToQuit ? "the game closed itself (exitByBackKey)"
-                                                : "the window was closed");
+            recorder->end(*app.game(), gameAskedToQuit ? "the game closed itself (exitByBackKey)"
+                                                       : "the window was closed");
         }
         // The store has been flushed by every write: nothing is left to save.
         loop.reset();

@@ -1,28 +1,14 @@
 // The engine instance and its frame step.
 #include "engine/engine.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 #include "engine/log.h"
 
 namespace engine {
 
-namespace {
-// Every engine alive, oldest first; the newest one is the running engine. An engine that goes
-// leaves the others as they are, whichever order they go in.
-std::vector<Engine*>& liveEngines() {
-    static std::vector<Engine*> live;
-    return live;
-}
-}  // namespace
-
 Engine::Engine()
     : audio_(std::make_unique<RecordingAudio>()), settings_(std::make_unique<Settings>()) {
-    liveEngines().push_back(this);
     screens_.setCallerQuery([this]() -> const Node* {
         if (const Node* n = actions_.caller()) return n;
         return scheduler_.caller();
@@ -36,23 +22,10 @@ Engine::~Engine() {
     input_.clear();
     actions_.clear();
     scheduler_.clear();
-    auto& live = liveEngines();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Engine& Engine::get() {
-    const auto& live = liveEngines();
-    if (live.empty()) {
-        std::fprintf(stderr,
-                     "casefile: no engine exists (an engine::Engine must be created before "
-                     "nodes, actions or screens are used)\n");
-        std::abort();
-    }
-    return *live.back();
-}
-
-bool Engine::exists() {
-    return !liveEngines().empty();
+void Engine::keepUntilGone(std::shared_ptr<void> kept) {
+    if (kept) kept_.push_back(std::move(kept));
 }
 
 void Engine::setAudio(std::unique_ptr<Audio> audio) {

@@ -1,5 +1,5 @@
-// The engine: one per program (or per test), owning the scheduler, actions, input, screens,
-// audio, settings store, assets and host registry, and stepping frames.
+// The engine: one per running game (a program may run more than one), owning the scheduler,
+// actions, input, screens, audio, settings store, assets and host registry, and stepping frames.
 //
 // A step: apply a pending screen change, then (unless the frame loop is paused) run per-frame
 // updates, timers and actions, and advance a running fade. Drawing is the render back end's.
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/actions.h"
 #include "engine/assets.h"
@@ -36,10 +37,6 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The running engine: the newest one still alive (aborts with a message when none is).
-    static Engine& get();
-    static bool exists();
-
     Scheduler& scheduler() { return scheduler_; }
     ActionRunner& actions() { return actions_; }
     InputDispatcher& input() { return input_; }
@@ -50,6 +47,9 @@ class Engine {
     Settings& settings() { return *settings_; }
     void setAudio(std::unique_ptr<Audio> audio);
     void setSettings(std::unique_ptr<Settings> settings);
+    // Keeps something the application made for this engine (its own state) until the engine
+    // goes: after the screens, so that their nodes can still reach it while they go.
+    void keepUntilGone(std::shared_ptr<void> kept);
 
     RenderConfig& renderConfig() { return config_; }
     // Under exact fit the visible area is the whole design resolution.
@@ -73,6 +73,8 @@ class Engine {
     unsigned long long frames() const { return frames_; }
 
   private:
+    // Declared first, so that it goes last.
+    std::vector<std::shared_ptr<void>> kept_;
     // Declared before the screens so that nodes can unregister while the screens are destroyed.
     Scheduler scheduler_;
     ActionRunner actions_;
@@ -96,9 +98,10 @@ class Application {
     virtual ~Application() = default;
     // Before the renderer exists: set the design resolution.
     virtual void initRenderConfig(RenderConfig& /*config*/) {}
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
+    // Each is handed the engine the application runs on.
+    virtual bool applicationDidFinishLaunching(Engine& engine) = 0;
+    virtual void applicationDidEnterBackground(Engine& engine) = 0;
+    virtual void applicationWillEnterForeground(Engine& engine) = 0;
 };
 
 }  // namespace engine

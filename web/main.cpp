@@ -42,7 +42,9 @@ class WebGame {
     // Runs script lines (one command a line); the answer is a JSON object (see runScript).
     std::string runScript(const std::string& lines);
     // What `state` and `tree` print, without taking the game over.
-    std::string state() { return automation::stateJson(*eng_); }
+    std::string state() {
+        return app_.game() ? automation::stateJson(*app_.game()) : std::string("null");
+    }
     std::string tree() {
         engine::Screen* top = eng_->screens().top();
         return top ? engine::treeJson(*top) : std::string("null");
@@ -68,8 +70,10 @@ class WebGame {
     void takeOverForScript() {
         scripted_ = true;
         loop_->events().cancelTouches();
-        if (!runner_)
-            runner_ = std::make_unique<automation::ScriptRunner>(*eng_, app_, scriptOut_,
+        // The runner drives the game the launch started (a page opened for a script takes the
+        // game over before the launch; its first lines come after it).
+        if (!runner_ && app_.game())
+            runner_ = std::make_unique<automation::ScriptRunner>(*app_.game(), app_, scriptOut_,
                                                                  automation::frameStep(1));
     }
 

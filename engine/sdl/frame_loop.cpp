@@ -25,7 +25,7 @@ FrameLoop::FrameLoop(Engine& eng, Application& app, SDL_Window* window, SdlRende
       stepClock_(kStepPeriod, kLongestFrame, clock_()) {}
 
 void FrameLoop::launch() {
-    app_.applicationDidFinishLaunching();
+    app_.applicationDidFinishLaunching(eng_);
     eng_.step(0);
     stepClock_.restart(clock_());
 }
@@ -48,7 +48,7 @@ void FrameLoop::handle(const SDL_Event& e) {
                 awaySince_ = clock_();
                 events_.cancelTouches();
                 events_.setSuspended(true);
-                app_.applicationDidEnterBackground();
+                app_.applicationDidEnterBackground(eng_);
             }
             break;
         case EventMapper::Result::ReturnToForeground:
@@ -56,7 +56,7 @@ void FrameLoop::handle(const SDL_Event& e) {
             if (background_ && !ask(hooks_.hidden)) {
                 background_ = false;
                 events_.setSuspended(false);
-                app_.applicationWillEnterForeground();
+                app_.applicationWillEnterForeground(eng_);
                 stepClock_.restart(clock_());
                 if (hooks_.returned) hooks_.returned(clock_() - awaySince_);
             }

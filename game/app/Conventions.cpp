@@ -4,7 +4,6 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/app/GameState.h"
 #include "game/host/HostBridge.h"
 #include "game/tables/DesignSize.h"
 #include "game/tables/ScreenAssets.h"
@@ -38,13 +37,13 @@ ScaleFactors scaleFactors(Engine& eng) {
     return f;
 }
 
-void playEffect(Engine& eng, const std::string& file) {
-    if (MUSIC != 1) return;
-    eng.audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+void playEffect(Game& game, const std::string& file) {
+    if (game.state().MUSIC != 1) return;
+    game.engine().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void tapSound(Engine& eng) {
-    playEffect(eng, asset_names::sounds::kButton);
+void tapSound(Game& game) {
+    playEffect(game, asset_names::sounds::kButton);
 }
 
 void startBackgroundMusic(Engine& eng) {
@@ -62,8 +61,9 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
     return engine::sequence(std::move(steps));
 }
 
-std::string flipSound(Engine& eng) {
-    auto& audio = eng.audio();
+std::string flipSound(Game& game) {
+    auto& audio = game.engine().audio();
+    int32_t& MUSIC = game.state().MUSIC;
     if (MUSIC == 1) {
         audio.setMusicVolume(0.0f);
         MUSIC = 0;
@@ -77,8 +77,8 @@ std::string flipSound(Engine& eng) {
     return {};
 }
 
-std::string soundPicture() {
-    return MUSIC == 1 ? asset_names::buttons::kSoundOn : asset_names::buttons::kSoundOff;
+std::string soundPicture(const GameState& state) {
+    return state.MUSIC == 1 ? asset_names::buttons::kSoundOn : asset_names::buttons::kSoundOff;
 }
 
 float moreButtonScale(float scaleFactorX, float scaleFactorY) {
@@ -93,9 +93,9 @@ engine::ActionPtr moreWobble(float sx, float sy) {
         scaleTo(0.1f, sx, sy), scaleTo(0.1f, moreButtonScale(sx, sy))));
 }
 
-void moreAction(Engine& eng) {
-    tapSound(eng);
-    HostBridge::openURL(eng, "moreshow");
+void moreAction(Game& game) {
+    tapSound(game);
+    HostBridge::openURL(game.engine(), "moreshow");
 }
 
 int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,

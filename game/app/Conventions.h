@@ -12,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/screens.h"
+#include "game/app/Game.h"
 
 namespace conventions {
 
@@ -23,9 +24,9 @@ struct ScaleFactors {
 ScaleFactors scaleFactors(engine::Engine& eng);
 
 // Plays an effect (not looping, pitch 1, pan 0, gain 1) only while MUSIC is 1.
-void playEffect(engine::Engine& eng, const std::string& file);
+void playEffect(Game& game, const std::string& file);
 // The tap sound (asset_names::sounds::kButton) while MUSIC is 1.
-void tapSound(engine::Engine& eng);
+void tapSound(Game& game);
 // Stops the background music and starts the game's music (asset_names::sounds::kMusic) looping,
 // whatever MUSIC is.
 void startBackgroundMusic(engine::Engine& eng);
@@ -37,16 +38,16 @@ engine::ActionPtr pressFeedback(float restX, float restY, float k, float upTime,
 // The sound switch's flip: MUSIC 1 -> 0 (music volume 0) or 0 -> 1 (volume 1). Returns the picture
 // the switch shows now (asset_names::buttons::kSoundOff or kSoundOn). Other MUSIC values: no
 // change, returns an empty string.
-std::string flipSound(engine::Engine& eng);
+std::string flipSound(Game& game);
 // The picture for the current MUSIC.
-std::string soundPicture();
+std::string soundPicture(const GameState& state);
 
 // The More button's uniform scale: (scaleFactorX + scaleFactorY) * 0.5 * 1.3.
 float moreButtonScale(float scaleFactorX, float scaleFactorY);
 // The attention wobble, repeated for ever.
 engine::ActionPtr moreWobble(float scaleFactorX, float scaleFactorY);
 // Tap sound, then the host is asked to open "moreshow".
-void moreAction(engine::Engine& eng);
+void moreAction(Game& game);
 
 // A one-by-one listener on the layer with its handlers; began returns true whatever it did.
 int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
@@ -69,13 +70,13 @@ std::unique_ptr<engine::Screen> screenWith(engine::Engine& eng, std::unique_ptr<
     return screen;
 }
 
-// The createScene of a screen class: a new layer of that class, initialised, on a screen of its
-// own; an empty screen when the layer's init fails.
+// The createScene of a screen class: a new layer of that class for the game, initialised, on a
+// screen of its own; an empty screen when the layer's init fails.
 template <class L>
-std::unique_ptr<engine::Screen> sceneOf(engine::Engine& eng) {
-    auto layer = std::make_unique<L>(eng);
-    if (!layer->init()) return engine::Screen::create(eng);
-    return screenWith(eng, std::move(layer));
+std::unique_ptr<engine::Screen> sceneOf(Game& game) {
+    auto layer = std::make_unique<L>(game);
+    if (!layer->init()) return engine::Screen::create(game.engine());
+    return screenWith(game.engine(), std::move(layer));
 }
 
 // The node name of element i of a member array: "objects[3]".

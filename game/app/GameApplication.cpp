@@ -1,7 +1,6 @@
 #include "game/app/GameApplication.h"
 
-#include "game/app/Progress.h"
-#include "game/app/RunningEngine.h"
+#include "game/app/GameState.h"
 #include "game/screens/New_Loading.h"
 #include "game/tables/DesignSize.h"
 
@@ -9,23 +8,22 @@ void GameApplication::initRenderConfig(engine::RenderConfig& config) {
     config.designResolution = kDesignSize;
 }
 
-bool GameApplication::applicationDidFinishLaunching() {
-    auto& eng = runningEngine();
+bool GameApplication::applicationDidFinishLaunching(engine::Engine& eng) {
+    Game& game = Game::start(eng);
+    game_ = &game;
 
-    GameState::startProgress(eng.settings());
+    game.state().startProgress(eng.settings());
 
-    eng.screens().runFirst(New_Loading::createScene());
+    eng.screens().runFirst(New_Loading::createScene(game));
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() {
-    auto& eng = runningEngine();
+void GameApplication::applicationDidEnterBackground(engine::Engine& eng) {
     eng.pauseLoop();
     eng.audio().pauseMusic();
 }
 
-void GameApplication::applicationWillEnterForeground() {
-    auto& eng = runningEngine();
+void GameApplication::applicationWillEnterForeground(engine::Engine& eng) {
     eng.resumeLoop();
     eng.audio().resumeMusic();
 }

@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/arrest/ArrestCases.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/Messagescreen.h"
@@ -20,8 +19,8 @@ using conventions::indexed;
 
 }  // namespace
 
-std::unique_ptr<engine::Screen> ArrestView::createScene() {
-    return conventions::sceneOf<ArrestView>(runningEngine());
+std::unique_ptr<engine::Screen> ArrestView::createScene(Game& game) {
+    return conventions::sceneOf<ArrestView>(game);
 }
 
 bool ArrestView::init() {
@@ -53,9 +52,10 @@ bool ArrestView::init() {
 }
 
 void ArrestView::setArrestView() {
-    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
+    const arrest::LineUp* line = arrest::lineUp(state().isCaseNo);
     if (!line) {
-        engine::logWarning("arrest: there is no line-up for case " + std::to_string(isCaseNo) +
+        engine::logWarning("arrest: there is no line-up for case " +
+                           std::to_string(state().isCaseNo) +
                            " (cases are 1 to 10); nobody can be arrested");
         return;
     }
@@ -92,9 +92,9 @@ void ArrestView::setArrestView() {
 void ArrestView::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 p = touch.location;
     // The More button does not end the handling: a button under it is chosen as well.
-    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(engine());
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(game());
 
-    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
+    const arrest::LineUp* line = arrest::lineUp(state().isCaseNo);
     if (!line) return;
     int chosen = -1;
     if (arrestButtons[0]->boundingBox().containsPoint(p))
@@ -109,7 +109,7 @@ void ArrestView::onTouchBegan(engine::Touch& touch) {
 }
 
 void ArrestView::wrongChoice() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     // Once only: a further wrong tap neither repeats nor postpones the way out.
     if (isScheduled("levelCompelete")) return;
     scheduleOnce([this](float dt) { levelCompelete(dt); }, 1.0f, "levelCompelete");
@@ -117,8 +117,8 @@ void ArrestView::wrongChoice() {
 
 void ArrestView::rightChoice() {
     using namespace engine;
-    const arrest::LineUp* line = arrest::lineUp(isCaseNo);
-    conventions::tapSound(engine());
+    const arrest::LineUp* line = arrest::lineUp(state().isCaseNo);
+    conventions::tapSound(game());
 
     const float yL = line->yL, yR = line->yR;
     if (line->culprit == arrest::Side::Left) {
@@ -143,7 +143,7 @@ void ArrestView::rightChoice() {
 
     // The culprit is arrested: the case is closed now, and on disk, so a player who leaves before
     // the ending (the back key, or a wrong choice's way out already on its way) keeps it closed.
-    GameState::closeCase(engine().settings(), isCaseNo);
+    state().closeCase(engine().settings(), state().isCaseNo);
     caseClosed = true;
 
     if (isScheduled("replaceScreen")) return;
@@ -155,19 +155,19 @@ void ArrestView::park(engine::Node* node) {
 }
 
 void ArrestView::replaceScreen(float) {
-    Start_Msg = 0;
-    End_Msg = 1;
+    state().Start_Msg = 0;
+    state().End_Msg = 1;
     // The arrest recorded the closed case already; otherwise it is recorded and flushed now,
     // before the ending shows, so it survives the game being stopped.
-    if (!caseClosed) GameState::closeCase(engine().settings(), isCaseNo);
-    if (auto overlay = Messagescreen::create(engine())) addChild(std::move(overlay), 100);
+    if (!caseClosed) state().closeCase(engine().settings(), state().isCaseNo);
+    if (auto overlay = Messagescreen::create(game())) addChild(std::move(overlay), 100);
 }
 
 void ArrestView::levelCompelete(float) {
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
 }
 
 void ArrestView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
 }

@@ -12,11 +12,15 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 
 class ArrestView : public engine::Layer {
   public:
-    explicit ArrestView(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit ArrestView(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "ArrestView"; }
 
@@ -51,4 +55,7 @@ class ArrestView : public engine::Layer {
 
     // The culprit was arrested and the closed case recorded.
     bool caseClosed = false;
+
+  private:
+    Game& game_;
 };

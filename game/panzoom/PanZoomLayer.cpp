@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/app/Conventions.h"
-#include "game/app/GameState.h"
 
 namespace {
 
@@ -28,11 +27,6 @@ std::unique_ptr<PanZoomLayer> PanZoomLayer::create(engine::Engine& eng) {
     auto layer = std::make_unique<PanZoomLayer>(eng);
     if (!layer->init()) return nullptr;
     return layer;
-}
-
-PanZoomLayer::~PanZoomLayer() {
-    // The map that owned this layer is going away: the global must not outlive it.
-    if (pzLayer == this) pzLayer = nullptr;
 }
 
 bool PanZoomLayer::init() {

@@ -17,7 +17,6 @@ class PanZoomLayer : public engine::ColorLayer {
     // Allocates and builds the layer; null when the build fails.
     static std::unique_ptr<PanZoomLayer> create(engine::Engine& eng);
 
-    ~PanZoomLayer() override;
     // Sets the scale within [minScale, maxScale] (maxScale wins when the limits cross), then
     // re-clamps the position at the new scale.
     void setScale(float scale) override;

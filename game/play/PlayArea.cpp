@@ -10,7 +10,6 @@
 #include "engine/particles.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/play/LevelContent.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/tables/AssetNames.h"
@@ -45,8 +44,8 @@ namespace {
 
 using conventions::indexed;
 
-std::string objectPicture(int i) {
-    return format(asset_names::kLevelObject, isCaseNo, isLevelNo, i + 1);
+std::string objectPicture(const GameState& state, int i) {
+    return format(asset_names::kLevelObject, state.isCaseNo, state.isLevelNo, i + 1);
 }
 
 // Where nodes wait before the level content places them.
@@ -56,8 +55,8 @@ constexpr float kClockInterval = 1.0f;
 
 }  // namespace
 
-std::unique_ptr<engine::Screen> PlayArea::createScene() {
-    return conventions::sceneOf<PlayArea>(runningEngine());
+std::unique_ptr<engine::Screen> PlayArea::createScene(Game& game) {
+    return conventions::sceneOf<PlayArea>(game);
 }
 
 bool PlayArea::init() {
@@ -78,22 +77,22 @@ bool PlayArea::init() {
     const float sx = scaleFactorX, sy = scaleFactorY;
     auto at = [sx, sy](Vec2 p) { return Vec2(p.x * sx, p.y * sy); };
 
-    if (!level_content::hasLevel(isCaseNo, isLevelNo))
+    if (!level_content::hasLevel(state().isCaseNo, state().isLevelNo))
         engine::logWarning(
             format("level screen: there is no case %d level %d; the scene stays "
                    "empty (cases are 1..10, levels 1..3)",
-                   isCaseNo, isLevelNo));
+                   state().isCaseNo, state().isLevelNo));
 
-    background =
-        addChild(Sprite::create(engine(), format(asset_names::kLevelScene, isCaseNo, isLevelNo)), 0,
-                 "background");
+    background = addChild(Sprite::create(engine(), format(asset_names::kLevelScene,
+                                                          state().isCaseNo, state().isLevelNo)),
+                          0, "background");
     background->setScale(sx, sy);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    if (isLevelNo == 1 || isLevelNo == 3) {
+    if (state().isLevelNo == 1 || state().isLevelNo == 3) {
         for (int i = 0; i < 10; ++i) {
-            objects[i] =
-                addChild(Sprite::create(engine(), objectPicture(i)), 11, indexed("objects", i));
+            objects[i] = addChild(Sprite::create(engine(), objectPicture(state(), i)), 11,
+                                  indexed("objects", i));
             objects[i]->setScale(sx, sy);
             objects[i]->setPosition(at(kOutside));
         }
@@ -116,8 +115,8 @@ bool PlayArea::init() {
     scorePanel->setPosition(at({630, 742}));
 
     for (int i = 0; i < 10; ++i) {
-        objectIcons[i] =
-            addChild(Sprite::create(engine(), objectPicture(i)), 10, indexed("objectIcons", i));
+        objectIcons[i] = addChild(Sprite::create(engine(), objectPicture(state(), i)), 10,
+                                  indexed("objectIcons", i));
         objectIcons[i]->setScale(sx, sy);
         objectIcons[i]->setPosition(at(kOutside));
     }
@@ -128,8 +127,8 @@ bool PlayArea::init() {
     pauseMenu = addHudButton(files::kPause, &PlayArea::call_Pause_btn_Click, {838, 741}, sx, sy,
                              "pause", &pauseButton);
     // The switch shows what MUSIC holds, so the picture and the sound always agree.
-    soundMenu = addHudButton(conventions::soundPicture(), &PlayArea::call_Sound_On_Off, {914, 741},
-                             sx, sy, "sound", &soundButton);
+    soundMenu = addHudButton(conventions::soundPicture(state()), &PlayArea::call_Sound_On_Off,
+                             {914, 741}, sx, sy, "sound", &soundButton);
     homeMenu = addHudButton(asset_names::buttons::kHome, &PlayArea::call_Home_Click, {988, 741}, sx,
                             sy, "home", &homeButton);
     backMenu = addHudButton(files::kBack, &PlayArea::call_GoNext_Click, {-3331, 735}, sx, sy,
@@ -193,8 +192,8 @@ Menu* PlayArea::addHudButton(const std::string& picture, void (PlayArea::*callba
 }
 
 void PlayArea::setLevelContent() {
-    if (!level_content::hasLevel(isCaseNo, isLevelNo)) return;
-    switch (isLevelNo) {
+    if (!level_content::hasLevel(state().isCaseNo, state().isLevelNo)) return;
+    switch (state().isLevelNo) {
         case 1:
             setLevel1Content();
             break;
@@ -238,19 +237,21 @@ void PlayArea::setLevel2Content() {
     magnifier->setPosition(512 * sx, 384 * sy);
 
     lensBackground = lensClip->addChild(
-        Sprite::create(engine(), level_content::lensBackground(isCaseNo)), 0, "lensBackground");
+        Sprite::create(engine(), level_content::lensBackground(state().isCaseNo)), 0,
+        "lensBackground");
     lensBackground->setColor(engine::colors::white);
     lensBackground->setPosition(0, 0);
 
     for (int i = 0; i < 10; ++i)
-        lensCopies[i] = lensClip->addChild(Sprite::create(engine(), objectPicture(i)), 0,
+        lensCopies[i] = lensClip->addChild(Sprite::create(engine(), objectPicture(state(), i)), 0,
                                            indexed("lensCopies", i));
-    const auto* offsets = level_content::lensOffsets(isCaseNo);
+    const auto* offsets = level_content::lensOffsets(state().isCaseNo);
     for (int i = 0; i < 10; ++i)
         lensCopies[i]->setPosition((*offsets)[i]);
 
     for (int i = 0; i < 10; ++i) {
-        objects[i] = addChild(Sprite::create(engine(), objectPicture(i)), 0, indexed("objects", i));
+        objects[i] =
+            addChild(Sprite::create(engine(), objectPicture(state(), i)), 0, indexed("objects", i));
         objects[i]->setScale(sx, sy);
         objects[i]->setOpacity(0);
     }
@@ -267,7 +268,7 @@ void PlayArea::setLevel3Content() {
 }
 
 void PlayArea::addEffects() {
-    for (const auto& effect : level_content::effects(isCaseNo, isLevelNo)) {
+    for (const auto& effect : level_content::effects(state().isCaseNo, state().isLevelNo)) {
         auto system = ParticleSystem::create(engine(), effect.file);
         system->setPosition(effect.at.x * scaleFactorX, effect.at.y * scaleFactorY);
         addChild(std::move(system), 0);
@@ -275,15 +276,15 @@ void PlayArea::addEffects() {
 }
 
 void PlayArea::placeIcons() {
-    const auto* layout = level_content::iconPositions(isCaseNo, isLevelNo);
+    const auto* layout = level_content::iconPositions(state().isCaseNo, state().isLevelNo);
     for (int i = 0; i < 10; ++i)
         objectIcons[i]->setPosition((*layout)[i].x * scaleFactorX, (*layout)[i].y * scaleFactorY);
-    for (const auto& s : level_content::iconScales(isCaseNo, isLevelNo))
+    for (const auto& s : level_content::iconScales(state().isCaseNo, state().isLevelNo))
         objectIcons[s.icon]->setScale(scaleFactorX * s.kx, scaleFactorY * s.ky);
 }
 
 void PlayArea::placeObjects() {
-    const auto* positions = level_content::objectPositions(isCaseNo, isLevelNo);
+    const auto* positions = level_content::objectPositions(state().isCaseNo, state().isLevelNo);
     for (int i = 0; i < 10; ++i)
         if (objects[i])
             objects[i]->setPosition((*positions)[i].x * scaleFactorX,

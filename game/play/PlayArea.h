@@ -24,6 +24,7 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 #include "game/play/SceneGestures.h"
 #include "game/play/SceneNodes.h"
 #include "game/play/SceneView.h"
@@ -31,8 +32,11 @@
 
 class PlayArea : public engine::Layer {
   public:
-    explicit PlayArea(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit PlayArea(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "PlayArea"; }
     // Coming back from the puzzle pushed over the level, the sound switch shows the sound as the
@@ -213,4 +217,7 @@ class PlayArea : public engine::Layer {
     play::SceneView sceneView{kDesignSize};
     play::SceneNodes sceneNodes;
     play::SceneGestures sceneGestures;
+
+  private:
+    Game& game_;
 };

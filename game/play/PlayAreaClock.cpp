@@ -36,7 +36,7 @@ void PlayArea::is_GameOver(float) {
     // The tenth object was found in the last half second: its completion is on the way.
     if (foundCount == 10) return;
 
-    conventions::playEffect(engine(), files::kGameOverSound);
+    conventions::playEffect(game(), files::kGameOverSound);
     pause();
     setHudEnabled(false);
     addPanel();
@@ -52,13 +52,13 @@ void PlayArea::is_GameOver(float) {
 }
 
 void PlayArea::Go_Restert_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(overReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
+    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
 }
 
 void PlayArea::GO_Home_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(overLevelButton);
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
 }

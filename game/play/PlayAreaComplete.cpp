@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/Progress.h"
 #include "game/arrest/ArrestView.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/screens/LevelScreen.h"
@@ -35,7 +34,7 @@ int PlayArea::starsFor(int32_t minutes, int32_t seconds) {
 
 void PlayArea::is_LevelComplite(float) {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    conventions::playEffect(engine(), files::kLevelCompleteSound);
+    conventions::playEffect(game(), files::kLevelCompleteSound);
     pause();
     setHudEnabled(false);
     addPanel();
@@ -86,24 +85,24 @@ void PlayArea::is_LevelComplite(float) {
 
     // The star record and the case's progress go out in one flush, so a kill leaves either
     // the old state or the new one, never the progress of a case half advanced.
-    GameState::completeLevel(engine().settings(), isCaseNo, isLevelNo, earned);
+    state().completeLevel(engine().settings(), state().isCaseNo, state().isLevelNo, earned);
 }
 
 void PlayArea::star_save(int starCount) {
-    GameState::recordStarsNow(engine().settings(), isCaseNo, isLevelNo, starCount);
+    GameState::recordStarsNow(engine().settings(), state().isCaseNo, state().isLevelNo, starCount);
 }
 
 void PlayArea::LC_Home_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(completeReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
+    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
 }
 
 void PlayArea::LC_Next_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(completeNextButton);
-    if (isLevelNo == 3)
-        conventions::replaceScreen(ArrestView::createScene(), 1.0f);
+    if (state().isLevelNo == 3)
+        conventions::replaceScreen(ArrestView::createScene(game()), 1.0f);
     else
-        conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+        conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
 }

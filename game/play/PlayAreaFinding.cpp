@@ -36,10 +36,10 @@ void PlayArea::onTouchBegan(engine::Touch& touch) {
     const bool onSomething = touchesSomething(touch.location);
     const int foundBefore = foundCount;
     const bool draggingBefore = isDragging;
-    if (hits(moreButton, touch.location)) conventions::moreAction(engine());
+    if (hits(moreButton, touch.location)) conventions::moreAction(game());
 
     // Zoomed, the scene beneath the top bar and the tray is out of sight and out of reach.
-    const int level = underTheBars(touch.location) ? 0 : isLevelNo;
+    const int level = underTheBars(touch.location) ? 0 : state().isLevelNo;
     switch (level) {
         case 1:
             level1Touch(touch);
@@ -69,7 +69,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
 
     if (first >= 0 && first < 4) {
         const int i = first;
-        conventions::playEffect(engine(), files::kCorrectObjectSound);
+        conventions::playEffect(game(), files::kCorrectObjectSound);
         objects[i]->setOpacity(kFound);
         flyAway(i);
         Show_isScore(touch);
@@ -83,7 +83,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
             objectIcons[4]->runAction(engine::fadeIn(1.0f));
         }
     } else if (first == 4) {
-        conventions::playEffect(engine(), files::kCorrectObjectSound);
+        conventions::playEffect(game(), files::kCorrectObjectSound);
         objects[4]->setOpacity(kFound);
         leaveScene(objects[4]);
         objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
@@ -98,13 +98,13 @@ void PlayArea::level1Touch(engine::Touch& touch) {
             objectFlags[i] = 0;
             objectIcons[i]->runAction(engine::fadeIn(1.0f));
         }
-        conventions::pushScreen(PuzzleView::createScene());
+        conventions::pushScreen(PuzzleView::createScene(game()));
     }
 
     for (int i = 5; i < 10; ++i) {
         if (!hits(objects[i], p) || objects[i]->opacity() != kFindable || objectFlags[i] != 0)
             continue;
-        conventions::playEffect(engine(), files::kCorrectObjectSound);
+        conventions::playEffect(game(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         foundFlags[i] = 1;
         ++foundCount;
@@ -120,7 +120,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
     if (hits(magnifier, p)) isDragging = true;
 
     auto find = [&](int i) {
-        conventions::playEffect(engine(), files::kCorrectObjectSound);
+        conventions::playEffect(game(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         leaveScene(objects[i]);
@@ -142,7 +142,7 @@ void PlayArea::level2Touch(engine::Touch& touch) {
 void PlayArea::level3Touch(engine::Touch& touch) {
     const Vec2 p = touch.location;
     auto find = [&](int i) {
-        conventions::playEffect(engine(), files::kCorrectObjectSound);
+        conventions::playEffect(game(), files::kCorrectObjectSound);
         objectFlags[i] = 1;
         if (i < 5) objectFlags[i + 5] = 1;
         objects[i]->setOpacity(kFound);
@@ -209,5 +209,5 @@ void PlayArea::onTouchEnded(engine::Touch& touch) {
 
 void PlayArea::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
 }

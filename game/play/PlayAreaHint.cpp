@@ -27,15 +27,15 @@ void PlayArea::Show_Hint_Time(float) {
 }
 
 void PlayArea::Show_is_Hint() {
-    if (Is_Hint == 0) {
+    if (state().Is_Hint == 0) {
         hintTimer->setPercentage(0);
         unschedule("Show_Hint_Time");
         return;
     }
     if (hintTimer->percentage() != kFull) return;
 
-    conventions::playEffect(engine(), files::kHintSound);
-    --Is_Hint;
+    conventions::playEffect(game(), files::kHintSound);
+    --state().Is_Hint;
     hintTimer->setPercentage(0);
     schedule([this](float dt) { Show_Hint_Time(dt); }, kHintInterval, "Show_Hint_Time");
 

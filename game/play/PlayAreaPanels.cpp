@@ -25,7 +25,7 @@ constexpr Vec2 kParked{11512, 11384};
 }  // namespace
 
 void PlayArea::call_Pause_btn_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(pauseButton);
     setHudEnabled(false);
     pause();
@@ -44,7 +44,7 @@ void PlayArea::call_Pause_btn_Click() {
 }
 
 void PlayArea::Pause_Resume_Click() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(pauseResumeButton);
     resume();
     setHudEnabled(true);
@@ -57,19 +57,19 @@ void PlayArea::Pause_Resume_Click() {
 }
 
 void PlayArea::Pause_Restert_Click() {
-    conventions::tapSound(engine());
-    conventions::replaceScreen(PlayArea::createScene(), 1.0f);
+    conventions::tapSound(game());
+    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
 }
 
 void PlayArea::Pause_Home_Click() {
-    conventions::tapSound(engine());
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+    conventions::tapSound(game());
+    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
 }
 
 void PlayArea::call_Sound_On_Off() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     pressFeedback(soundButton);
-    const std::string picture = conventions::flipSound(engine());
+    const std::string picture = conventions::flipSound(game());
     if (picture.empty()) return;
     soundButton->setNormalPicture(picture);
     soundButton->setSelectedPicture(picture);
@@ -82,24 +82,24 @@ void PlayArea::onEnter() {
 
 void PlayArea::showSoundState() {
     if (!soundButton) return;
-    const std::string picture = conventions::soundPicture();
+    const std::string picture = conventions::soundPicture(state());
     if (soundButton->normalPicture() != picture) soundButton->setNormalPicture(picture);
     if (soundButton->selectedPicture() != picture) soundButton->setSelectedPicture(picture);
 }
 
 void PlayArea::call_Home_Click() {
-    conventions::tapSound(engine());
-    conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
+    conventions::tapSound(game());
+    conventions::replaceScreen(HelloWorld::createScene(game()), 1.0f);
 }
 
 void PlayArea::call_Map_Click() {
-    conventions::tapSound(engine());
-    conventions::replaceScreen(MapView::createScene(), 1.0f);
+    conventions::tapSound(game());
+    conventions::replaceScreen(MapView::createScene(game()), 1.0f);
 }
 
 void PlayArea::call_GoNext_Click() {
-    conventions::tapSound(engine());
-    conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+    conventions::tapSound(game());
+    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

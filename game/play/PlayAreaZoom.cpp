@@ -40,7 +40,7 @@ bool PlayArea::touchesSomething(Vec2 p) const {
     // The top bar and the tray are the head-up display's, at any zoom.
     if (hits(moreButton, p) || !openArea().containsPoint(p) || hits(magnifier, p)) return true;
     // Level 2's objects cannot be seen: only a find counts there.
-    if (isLevelNo == 2) return false;
+    if (state().isLevelNo == 2) return false;
     for (const Node* object : objects)
         if (object && sceneNodes.contains(object) && hits(object, p)) return true;
     return false;

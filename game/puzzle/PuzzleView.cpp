@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/screens/HelloWorld.h"
 #include "game/screens/LevelScreen.h"
 #include "game/tables/ScreenAssets.h"
@@ -15,8 +14,8 @@ namespace files = asset_names::puzzle;
 
 using conventions::indexed;
 
-std::unique_ptr<engine::Screen> PuzzleView::createScene() {
-    return conventions::sceneOf<PuzzleView>(runningEngine());
+std::unique_ptr<engine::Screen> PuzzleView::createScene(Game& game) {
+    return conventions::sceneOf<PuzzleView>(game);
 }
 
 bool PuzzleView::init() {
@@ -43,8 +42,8 @@ bool PuzzleView::init() {
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
     // The switch shows what MUSIC holds, so the picture and the sound always agree.
-    auto sound = engine::MenuButton::create(engine(), conventions::soundPicture(),
-                                            conventions::soundPicture(),
+    auto sound = engine::MenuButton::create(engine(), conventions::soundPicture(state()),
+                                            conventions::soundPicture(state()),
                                             [this](engine::MenuButton*) { call_Sound_On_Off(); });
     sound->setName("soundButton");
     sound->setScale(scaleFactorX, scaleFactorY);
@@ -61,7 +60,8 @@ bool PuzzleView::init() {
     auto* homeMenu = addChild(engine::Menu::create(engine(), std::move(home)), 0);
     homeMenu->setPosition(at(988, 741));
 
-    board = addChild(engine::Sprite::create(engine(), puzzle::boardPicture(isCaseNo)), 0, "board");
+    board = addChild(engine::Sprite::create(engine(), puzzle::boardPicture(state().isCaseNo)), 0,
+                     "board");
     board->setScale(scaleFactorX, scaleFactorY);
     board->setPosition(centre);
 
@@ -73,8 +73,8 @@ bool PuzzleView::init() {
     setPuzzleView();
 
     finishedPicture =
-        addChild(engine::Sprite::create(engine(), puzzle::finishedPicturePicture(isCaseNo)), 3,
-                 "finishedPicture");
+        addChild(engine::Sprite::create(engine(), puzzle::finishedPicturePicture(state().isCaseNo)),
+                 3, "finishedPicture");
     finishedPicture->setScale(scaleFactorX, scaleFactorY);
     finishedPicture->setPosition(at(12000000, 150000000));
 
@@ -94,9 +94,10 @@ bool PuzzleView::init() {
 }
 
 void PuzzleView::setPuzzleView() {
-    const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo);
+    const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(state().isCaseNo);
     if (!puzzle) {
-        engine::logWarning("puzzle: there is no puzzle for case " + std::to_string(isCaseNo) +
+        engine::logWarning("puzzle: there is no puzzle for case " +
+                           std::to_string(state().isCaseNo) +
                            " (cases are 1 to 10); the board stays empty");
         return;
     }
@@ -110,8 +111,9 @@ void PuzzleView::setPuzzleView() {
         placePositions[i] = at(puzzle->pieces[i - 1].place);
     }
     for (int i = 1; i <= puzzle->pieceCount; ++i) {
-        auto* piece = addChild(engine::Sprite::create(engine(), puzzle::piecePicture(isCaseNo, i)),
-                               puzzle->pieceZOrder, indexed("pieces", i));
+        auto* piece =
+            addChild(engine::Sprite::create(engine(), puzzle::piecePicture(state().isCaseNo, i)),
+                     puzzle->pieceZOrder, indexed("pieces", i));
         piece->setScale(scaleFactorX, scaleFactorY);
         piece->setPosition(placePositions[i]);
         pieces[i] = piece;
@@ -134,7 +136,7 @@ void PuzzleView::setPuzzleView() {
 
 void PuzzleView::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 p = touch.location;
-    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(engine());
+    if (moreButton->boundingBox().containsPoint(p)) conventions::moreAction(game());
 
     for (int i = 1; i <= lastPiece - 1; ++i) {
         engine::Sprite* piece = pieces[i];
@@ -176,7 +178,7 @@ void PuzzleView::placeSelectedPiece() {
         background->setLocalZOrder(2);
         // The case number is read again here; one that no longer names a puzzle leaves the
         // finished picture where it is rather than reading a table that is not there.
-        if (const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(isCaseNo))
+        if (const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(state().isCaseNo))
             finishedPicture->setPosition(puzzle->finishedPosition.x * scaleFactorX,
                                          puzzle->finishedPosition.y * scaleFactorY);
         scheduleOnce([this](float dt) { replaceScreen(dt); }, 1.0f, "replaceScreen");
@@ -202,23 +204,23 @@ void PuzzleView::replaceScreen(float) {
     if (engine().screens().stack().size() >= 2)
         conventions::popScreen(engine());
     else
-        conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+        conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
 }
 
 void PuzzleView::call_Sound_On_Off() {
     soundButton->runAction(
         conventions::pressFeedback(scaleFactorX, scaleFactorY, 1.1f, 0.2f, 0.2f, 0.0f));
-    const std::string picture = conventions::flipSound(engine());
+    const std::string picture = conventions::flipSound(game());
     if (picture.empty()) return;
     soundButton->setNormalPicture(picture);
     soundButton->setSelectedPicture(picture);
 }
 
 void PuzzleView::call_Home_Click() {
-    conventions::replaceScreen(HelloWorld::createScene(), 1.0f);
+    conventions::replaceScreen(HelloWorld::createScene(game()), 1.0f);
 }
 
 void PuzzleView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
 }

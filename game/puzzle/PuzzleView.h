@@ -13,12 +13,16 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 #include "game/puzzle/PuzzleCases.h"
 
 class PuzzleView : public engine::Layer {
   public:
-    explicit PuzzleView(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit PuzzleView(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "PuzzleView"; }
 
@@ -63,4 +67,7 @@ class PuzzleView : public engine::Layer {
     void placeSelectedPiece();
     // Placements that solve this case's puzzle: every movable piece.
     int completionCount() const { return lastPiece - 1; }
+
+  private:
+    Game& game_;
 };

@@ -3,7 +3,6 @@
 #include "engine/actions.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
@@ -11,8 +10,8 @@
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
 namespace files = asset_names::main_menu;
 
-std::unique_ptr<engine::Screen> HelloWorld::createScene() {
-    return conventions::sceneOf<HelloWorld>(runningEngine());
+std::unique_ptr<engine::Screen> HelloWorld::createScene(Game& game) {
+    return conventions::sceneOf<HelloWorld>(game);
 }
 
 engine::Sprite* HelloWorld::addSprite(const std::string& picture, const std::string& name, float x,
@@ -47,7 +46,7 @@ bool HelloWorld::init() {
     slideIn(playButton, 201, 360, 0.8f);
     moreButton = addSprite(files::kMore, "moreButton", -201, 260);
     slideIn(moreButton, 201, 260, 1.0f);
-    soundButton = addSprite(conventions::soundPicture(), "soundButton", 980, 667);
+    soundButton = addSprite(conventions::soundPicture(state()), "soundButton", 980, 667);
     title1 = addSprite(files::kTitle1, "title1", 280, 658);
     title2 = addSprite(files::kTitle2, "title2", 283, 565);
     title3 = addSprite(files::kTitle3, "title3", 497, 669);
@@ -67,15 +66,15 @@ void HelloWorld::onTouchBegan(engine::Touch& touch) {
     engine::Vec2 location = convertToNodeSpace(touch.location);
     if (playButton->boundingBox().containsPoint(location)) {
         pressed(playButton);
-        conventions::replaceScreen(MapView::createScene(), 0.5f);
+        conventions::replaceScreen(MapView::createScene(game()), 0.5f);
     } else if (soundButton->boundingBox().containsPoint(location)) {
         // The tap sound is decided before the switch: switching sound on is silent.
-        conventions::tapSound(engine());
+        conventions::tapSound(game());
         pressed(soundButton);
-        std::string picture = conventions::flipSound(engine());
+        std::string picture = conventions::flipSound(game());
         if (!picture.empty()) soundButton->setPicture(picture);
     } else if (moreButton->boundingBox().containsPoint(location)) {
-        conventions::tapSound(engine());
+        conventions::tapSound(game());
         pressed(moreButton);
         HostBridge::openURL(engine(), "moreshow");
     }

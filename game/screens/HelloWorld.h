@@ -10,11 +10,15 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 
 class HelloWorld : public engine::Layer {
   public:
-    explicit HelloWorld(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit HelloWorld(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "HelloWorld"; }
 
@@ -43,4 +47,7 @@ class HelloWorld : public engine::Layer {
     void onTouchBegan(engine::Touch& touch);
     void onKeyReleased(engine::KeyCode key);
     void pressed(engine::Sprite* button);
+
+  private:
+    Game& game_;
 };

@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/host/HostBridge.h"
 #include "game/screens/MapView.h"
 #include "game/screens/New_Loading.h"
@@ -31,15 +30,15 @@ using conventions::indexed;
 
 }  // namespace
 
-std::unique_ptr<engine::Screen> LevelScreen::createScene() {
-    return conventions::sceneOf<LevelScreen>(runningEngine());
+std::unique_ptr<engine::Screen> LevelScreen::createScene(Game& game) {
+    return conventions::sceneOf<LevelScreen>(game);
 }
 
 bool LevelScreen::init() {
     using namespace engine;
     auto& store = engine().settings();
 
-    GameState::loadLevelSelectionProgress(store);
+    state().loadLevelSelectionProgress(store);
 
     auto factors = conventions::scaleFactors(engine());
     scaleFactorX = factors.scaleFactorX;
@@ -61,7 +60,7 @@ bool LevelScreen::init() {
     moreButton = addChild(std::move(more), 0, "moreButton");
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
-    const int caseNo = isCaseNo;
+    const int caseNo = state().isCaseNo;
     for (int i = 0; i < 3; ++i) {
         auto picture = Sprite::create(engine(), levelPicture(caseNo, i + 1));
         picture->setScale(scaleFactorX, scaleFactorY);
@@ -79,14 +78,14 @@ bool LevelScreen::init() {
 
     // subLevel counts the level completions of the case: 1 opens level 1, 2 levels 1 and 2, and
     // any other value all three.
-    const int opened = GameState::subLevel(caseNo);
+    const int opened = state().subLevel(caseNo);
     const int openCount = opened == 1 ? 1 : opened == 2 ? 2 : 3;
     for (int level = 1; level <= openCount; ++level)
         openLevel(level);
 
     // Stars only for the levels below the case's progress value (compared, not subtracted from,
     // so that no stored value can overflow).
-    const int progress = GameState::CURRENT_LEVEL(caseNo);
+    const int progress = state().CURRENT_LEVEL(caseNo);
     for (int level = 1; level <= 3 && level < progress; ++level) {
         std::string star = starPicture(GameState::storedStars(store, caseNo, level));
         if (!star.empty()) levelStars[level - 1]->setPicture(star);
@@ -120,29 +119,30 @@ void LevelScreen::onTouchBegan(engine::Touch& touch) {
     using namespace engine;
     const Vec2 location = touch.location;
 
-    if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction(engine());
+    if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction(game());
 
     for (int i = 0; i < 3; ++i) {
         if (!levelPictures[i]->boundingBox().containsPoint(location)) continue;
         if (levelLocks[i]->opacity() != kLockOpen) continue;
-        conventions::tapSound(engine());
+        conventions::tapSound(game());
         levelPictures[i]->runAction(
             sequence(scaleTo(0.2f, scaleFactorX * 1.1f, scaleFactorY * 1.1f),
                      scaleTo(0.2f, scaleFactorX, scaleFactorY)));
-        isLevelNo = i + 1;
-        IS_playarea = 1;
+        state().isLevelNo = i + 1;
+        state().IS_playarea = 1;
         HostBridge::openURL(engine(), HostBridge::kAdUnitId);
-        conventions::replaceScreen(New_Loading::createScene(), 1.0f);
+        conventions::replaceScreen(New_Loading::createScene(game()), 1.0f);
     }
 
     if (homeButton->boundingBox().containsPoint(location)) {
-        conventions::tapSound(engine());
+        conventions::tapSound(game());
         homeButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.6f, scaleFactorY * 1.6f),
                                        scaleTo(0.2f, scaleFactorX * 1.5f, scaleFactorY * 1.5f)));
-        conventions::replaceScreen(MapView::createScene(), 1.0f);
+        conventions::replaceScreen(MapView::createScene(game()), 1.0f);
     }
 }
 
 void LevelScreen::onKeyReleased(engine::KeyCode key) {
-    if (key == engine::KeyCode::Back) conventions::replaceScreen(MapView::createScene(), 0.5f);
+    if (key == engine::KeyCode::Back)
+        conventions::replaceScreen(MapView::createScene(game()), 0.5f);
 }

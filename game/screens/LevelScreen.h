@@ -13,11 +13,15 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 
 class LevelScreen : public engine::Layer {
   public:
-    explicit LevelScreen(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit LevelScreen(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "LevelScreen"; }
 
@@ -37,4 +41,7 @@ class LevelScreen : public engine::Layer {
     void openLevel(int level);
     void onTouchBegan(engine::Touch& touch);
     void onKeyReleased(engine::KeyCode key);
+
+  private:
+    Game& game_;
 };

@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/panzoom/PanZoomLayer.h"
 #include "game/screens/HelloWorld.h"
 #include "game/screens/Messagescreen.h"
@@ -31,8 +30,12 @@ void showPicture(engine::MenuButton* button, const std::string& picture) {
 
 }  // namespace
 
-std::unique_ptr<engine::Screen> MapView::createScene() {
-    return conventions::sceneOf<MapView>(runningEngine());
+std::unique_ptr<engine::Screen> MapView::createScene(Game& game) {
+    return conventions::sceneOf<MapView>(game);
+}
+
+MapView::~MapView() {
+    if (panZoom_ && state().pzLayer == panZoom_) state().pzLayer = nullptr;
 }
 
 std::string MapView::mapPictureFor(engine::Size visible) {
@@ -45,9 +48,9 @@ std::string MapView::mapPictureFor(engine::Size visible) {
 
 bool MapView::init() {
     // The next message is a briefing; progress comes fresh from the store.
-    Start_Msg = 1;
-    End_Msg = 0;
-    GameState::loadCaseMapProgress(engine().settings());
+    state().Start_Msg = 1;
+    state().End_Msg = 0;
+    state().loadCaseMapProgress(engine().settings());
 
     // The screen's size and its scale from the design size.
     auto factors = conventions::scaleFactors(engine());
@@ -70,7 +73,8 @@ bool MapView::init() {
     auto panZoom = PanZoomLayer::create(engine());
     if (!panZoom) return false;
     PanZoomLayer* pz = addChild(std::move(panZoom), 0, "pzLayer");
-    pzLayer = pz;
+    panZoom_ = pz;
+    state().pzLayer = pz;
     pz->SetPanBoundsRect(
         engine::Rect(-mapSize.width / 2, -mapSize.height / 2, mapSize.width, mapSize.height));
     pz->addChild(std::move(picture), 0, "mapPicture");
@@ -84,7 +88,7 @@ bool MapView::init() {
     homeButton->setName("homeButton");
     homeButton->setScale(scaleFactorX, scaleFactorY);
     homeButton->setPosition(kHomePlace.x * scaleFactorX, kHomePlace.y * scaleFactorY);
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= GameState::kCases; ++n) {
         buttons.push_back(
             engine::MenuButton::create(engine(), kOpenMarker, kOpenMarker,
                                        [this](engine::MenuButton* sender) { menuAction(sender); }));
@@ -98,18 +102,19 @@ bool MapView::init() {
     }
 
     // The case in progress pulses; once every case is closed the last marker shows solved.
-    if (actionNo >= 1 && actionNo <= 10) {
-        caseButtons[actionNo - 1]->runAction(engine::repeatForever(
+    constexpr int kCases = GameState::kCases;
+    if (state().actionNo >= 1 && state().actionNo <= kCases) {
+        caseButtons[state().actionNo - 1]->runAction(engine::repeatForever(
             engine::sequence(engine::scaleTo(0.2f, scaleFactorX, scaleFactorY),
                              engine::scaleTo(0.2f, scaleFactorX, scaleFactorY * 1.2f))));
-    } else if (actionNo == 11) {
-        caseButtons[9]->stopAllActions();
-        showPicture(caseButtons[9], kSolvedMarker);
+    } else if (state().actionNo == kCases + 1) {
+        caseButtons[kCases - 1]->stopAllActions();
+        showPicture(caseButtons[kCases - 1], kSolvedMarker);
     }
 
     // A case is solved once the next one is unlocked.
-    for (int n = 1; n <= 9; ++n)
-        if (GameState::Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
+    for (int n = 1; n < kCases; ++n)
+        if (state().Level(n + 1) == 1) showPicture(caseButtons[n - 1], kSolvedMarker);
 
     // The markers move and zoom with the map; the More button stays put.
     auto menu = engine::Menu::create(engine());
@@ -141,35 +146,35 @@ void MapView::menuAction(engine::MenuButton* sender) {
     if (!sender) return;
     const int n = sender->tag();
     tapSound();
-    if (n < 1 || n > 10 || GameState::Level(n) != 1) return;
+    if (n < 1 || n > GameState::kCases || state().Level(n) != 1) return;
 
-    isCaseNo = n;
+    state().isCaseNo = n;
     // Choosing the case in progress ends its pulse, except for the first case.
     if (n != 1) caseButtons[n - 1]->stopAllActions();
 
     if (n != 5) {
-        if (auto briefing = Messagescreen::create(engine())) addChild(std::move(briefing), 100);
+        if (auto briefing = Messagescreen::create(game())) addChild(std::move(briefing), 100);
     } else {
         // The fifth case's briefing has a screen of its own.
-        conventions::replaceScreenNow(Messagescreen::createScene());
+        conventions::replaceScreenNow(Messagescreen::createScene(game()));
     }
 }
 
 void MapView::call_Home_Click() {
     tapSound();
-    IS_playarea = 0;
-    conventions::replaceScreen(New_Loading::createScene(), 1.0f);
+    state().IS_playarea = 0;
+    conventions::replaceScreen(New_Loading::createScene(game()), 1.0f);
 }
 
 void MapView::More_Action() {
-    conventions::moreAction(engine());
+    conventions::moreAction(game());
 }
 
 void MapView::tapSound() {
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
 }
 
 void MapView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(HelloWorld::createScene(), 0.5f);
+    conventions::replaceScreen(HelloWorld::createScene(game()), 0.5f);
 }

@@ -12,11 +12,19 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
+
+class PanZoomLayer;
 
 class MapView : public engine::Layer {
   public:
-    explicit MapView(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit MapView(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
+    // The map's pan-zoom layer goes with it: pzLayer must not outlive it.
+    ~MapView() override;
     bool init();
     std::string kind() const override { return "MapView"; }
 
@@ -39,8 +47,12 @@ class MapView : public engine::Layer {
     engine::Size mapSize;
     engine::MenuButton* homeButton = nullptr;
     // caseButtons[n - 1] is the marker of case n.
-    std::array<engine::MenuButton*, 10> caseButtons{};
+    std::array<engine::MenuButton*, GameState::kCases> caseButtons{};
     engine::Menu* caseMenu = nullptr;
     engine::MenuButton* moreButton = nullptr;
     engine::Menu* moreMenu = nullptr;
+
+  private:
+    Game& game_;
+    PanZoomLayer* panZoom_ = nullptr;
 };

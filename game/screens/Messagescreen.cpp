@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MapView.h"
 #include "game/tables/AssetNames.h"
@@ -34,8 +33,8 @@ std::string stepKey(const char* prefix, size_t index) {
 }
 
 // Starts the typing sound while the sound is on; true when it started.
-bool typingSound(engine::Audio& audio) {
-    if (MUSIC != 1) return false;
+bool typingSound(const GameState& state, engine::Audio& audio) {
+    if (state.MUSIC != 1) return false;
     audio.stopAllEffects();
     audio.playEffect(files::kTyping, false, 1.0f, 0.0f, 1.0f);
     return true;
@@ -43,16 +42,15 @@ bool typingSound(engine::Audio& audio) {
 
 }  // namespace
 
-std::unique_ptr<Messagescreen> Messagescreen::create(engine::Engine& eng) {
-    auto layer = std::make_unique<Messagescreen>(eng);
+std::unique_ptr<Messagescreen> Messagescreen::create(Game& game) {
+    auto layer = std::make_unique<Messagescreen>(game);
     if (!layer->init()) return nullptr;
     layer->setOverlay(true);
     return layer;
 }
 
-std::unique_ptr<engine::Screen> Messagescreen::createScene() {
-    auto& eng = runningEngine();
-    return conventions::screenWith(eng, create(eng));
+std::unique_ptr<engine::Screen> Messagescreen::createScene(Game& game) {
+    return conventions::screenWith(game.engine(), create(game));
 }
 
 engine::ProgressTimer* Messagescreen::addLine(const std::string& picture, const std::string& name,
@@ -89,23 +87,23 @@ bool Messagescreen::init() {
     panel->setPosition(centre);
     panelBackground = addChild(std::move(panel), 0, "panelBackground");
 
-    if (Start_Msg == 1) {
+    if (state().Start_Msg == 1) {
         const auto& lines = message_lines::kStartLines;
         for (size_t i = 0; i < startLines.size(); ++i)
             startLines[i] =
                 addLine(conventions::assetName(asset_names::kBriefingLine, static_cast<int>(i + 1)),
                         conventions::indexed("startLines", i), 0, lines[i].x, lines[i].y);
         scheduleStep(kStartSteps[0], "startloadingProcess_1");
-        if (typingSound(engine().audio())) typing = true;
+        if (typingSound(state(), engine().audio())) typing = true;
     }
 
-    if (End_Msg == 1) {
+    if (state().End_Msg == 1) {
         const auto& lines = message_lines::kEndLines;
         for (size_t i = 0; i < endLines.size(); ++i)
             endLines[i] = addLine(
                 conventions::assetName(asset_names::kEndingLine, static_cast<int>(i + 1)),
                 conventions::indexed("endLines", i), lines[i].percentage, lines[i].x, lines[i].y);
-        if (typingSound(engine().audio())) typing = true;
+        if (typingSound(state(), engine().audio())) typing = true;
         scheduleStep(kEndSteps[0], "endloadingProcess_1");
     }
 
@@ -179,7 +177,7 @@ void Messagescreen::endloadingProcess_7(float) {
 
 void Messagescreen::skipPressed() {
     using namespace engine;
-    conventions::tapSound(engine());
+    conventions::tapSound(game());
     skipButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f),
                                    scaleTo(0.2f, scaleFactorX * 1.2f, scaleFactorY * 1.2f)));
     skipButton->setOpacity(kSkipPressed);
@@ -205,16 +203,16 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
         return skipButton->boundingBox().containsPoint(location) &&
                skipButton->opacity() == kSkipReady;
     };
-    if (Start_Msg == 1 && skipReady()) {
+    if (state().Start_Msg == 1 && skipReady()) {
         skipPressed();
-        conventions::replaceScreen(LevelScreen::createScene(), 1.0f);
+        conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
         engine().audio().stopAllEffects();
         typing = false;
     }
-    if (End_Msg == 1 && skipReady()) {
+    if (state().End_Msg == 1 && skipReady()) {
         skipPressed();
         engine().audio().stopAllEffects();
         typing = false;
-        conventions::replaceScreen(MapView::createScene(), 1.0f);
+        conventions::replaceScreen(MapView::createScene(game()), 1.0f);
     }
 }

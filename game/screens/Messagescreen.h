@@ -16,14 +16,18 @@
 #include "engine/progress_timer.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 
 class Messagescreen : public engine::Layer {
   public:
-    explicit Messagescreen(engine::Engine& e) : engine::Layer(e) {}
+    explicit Messagescreen(Game& game) : engine::Layer(game.engine()), game_(game) {}
     // The overlay alone (to lay over another screen's layer, above everything on it).
-    static std::unique_ptr<Messagescreen> create(engine::Engine& eng);
+    static std::unique_ptr<Messagescreen> create(Game& game);
     // A screen holding only the overlay.
-    static std::unique_ptr<engine::Screen> createScene();
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "Messagescreen"; }
     void onExit() override;
@@ -76,4 +80,7 @@ class Messagescreen : public engine::Layer {
 
     // The typing sound was started and has not been stopped yet.
     bool typing = false;
+
+  private:
+    Game& game_;
 };

@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/app/RunningEngine.h"
 #include "game/play/LevelContent.h"
 #include "game/play/PlayArea.h"
 #include "game/screens/HelloWorld.h"
@@ -29,15 +28,16 @@ using conventions::indexed;
 constexpr float kPictureCheck = 0.1f;
 
 // What the next screen shows of its own, and the music it starts.
-std::vector<std::string> nextScreenAssets() {
-    if (IS_playarea != 0) return level_content::levelPictures(isCaseNo, isLevelNo);
+std::vector<std::string> nextScreenAssets(const GameState& state) {
+    if (state.IS_playarea != 0)
+        return level_content::levelPictures(state.isCaseNo, state.isLevelNo);
     return {asset_names::main_menu::kBackground, asset_names::sounds::kMusic};
 }
 
 }  // namespace
 
-std::unique_ptr<engine::Screen> New_Loading::createScene() {
-    return conventions::sceneOf<New_Loading>(runningEngine());
+std::unique_ptr<engine::Screen> New_Loading::createScene(Game& game) {
+    return conventions::sceneOf<New_Loading>(game);
 }
 
 engine::Sprite* New_Loading::addSprite(const std::string& picture, const std::string& name,
@@ -56,7 +56,7 @@ bool New_Loading::init() {
     using namespace engine;
 
     // The siren only while sound is on; otherwise whatever plays goes on unheard.
-    if (MUSIC == 1) {
+    if (state().MUSIC == 1) {
         auto& audio = engine().audio();
         audio.stopMusic();
         audio.playMusic(files::kSiren, true);
@@ -121,7 +121,7 @@ bool New_Loading::init() {
 
     scheduleOnce([this](float dt) { Replace_Screen(dt); }, 10.0f, "Replace_Screen");
     // A platform still fetching them fetches them first.
-    engine().assets().want(nextScreenAssets());
+    engine().assets().want(nextScreenAssets(state()));
 
     // Claims and swallows every touch, so nothing reacts while the screen is shown.
     conventions::listenForTouches(this, true, [](engine::Touch&) {});
@@ -138,17 +138,17 @@ void New_Loading::Replace_Screen(float /*dt*/) {
 }
 
 bool New_Loading::leaveIfReady() {
-    switch (engine().assets().availability(nextScreenAssets())) {
+    switch (engine().assets().availability(nextScreenAssets(state()))) {
         case engine::Availability::Ready:
             handOver();
             return true;
         case engine::Availability::Unreachable:
             // Without the main menu's pictures there is no screen to go back to: the scene plays
             // on while the platform tries again.
-            if (IS_playarea == 0) return false;
+            if (state().IS_playarea == 0) return false;
             engine::logWarning(
                 "loading screen: the level's pictures cannot be fetched; back to the case map");
-            conventions::replaceScreen(MapView::createScene(), 0.5f);
+            conventions::replaceScreen(MapView::createScene(game()), 0.5f);
             return true;
         case engine::Availability::Coming:
             break;
@@ -157,8 +157,8 @@ bool New_Loading::leaveIfReady() {
 }
 
 void New_Loading::handOver() {
-    if (IS_playarea != 0)
-        conventions::replaceScreen(PlayArea::createScene(), 0.5f);
+    if (state().IS_playarea != 0)
+        conventions::replaceScreen(PlayArea::createScene(game()), 0.5f);
     else
-        conventions::replaceScreen(HelloWorld::createScene(), 0.5f);
+        conventions::replaceScreen(HelloWorld::createScene(game()), 0.5f);
 }

@@ -9,11 +9,15 @@
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/sprite.h"
+#include "game/app/Game.h"
 
 class New_Loading : public engine::Layer {
   public:
-    explicit New_Loading(engine::Engine& e) : engine::Layer(e) {}
-    static std::unique_ptr<engine::Screen> createScene();
+    explicit New_Loading(Game& game) : engine::Layer(game.engine()), game_(game) {}
+    static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // The game this screen was built for, and its state.
+    Game& game() const { return game_; }
+    GameState& state() const { return game_.state(); }
     bool init();
     std::string kind() const override { return "New_Loading"; }
 
@@ -43,4 +47,7 @@ class New_Loading : public engine::Layer {
     // A scaled sprite added to the layer at z-order 0 under its member's name.
     engine::Sprite* addSprite(const std::string& picture, const std::string& name, bool visible);
     void place(engine::Node* node, float x, float y);
+
+  private:
+    Game& game_;
 };

@@ -62,7 +62,6 @@ std::string crashScript() {
 // The same script run in this process on the same code, noting the store at every flush.
 std::vector<Store> flushesOf(const std::string& script, const fs::path& dataDir) {
     std::vector<Store> flushes{Store{}};  // before the first flush: nothing
-    GameState::resetGlobals();
     {
         auto eng = std::make_unique<engine::Engine>();
         std::stringstream err;
@@ -80,13 +79,12 @@ std::vector<Store> flushesOf(const std::string& script, const fs::path& dataDir)
         automation::registerLoggingHost(eng->host(), [](const std::string&) {});
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
-        app.applicationDidFinishLaunching();
+        app.applicationDidFinishLaunching(*eng);
         eng->step(0);
         std::stringstream in(script), out;
-        automation::ScriptRunner runner(*eng, app, out, 1.0f / 60.0f);
+        automation::ScriptRunner runner(*app.game(), app, out, 1.0f / 60.0f);
         EXPECT_EQ(runner.run(in, err), 0) << err.str();
     }
-    GameState::resetGlobals();
     // A flush that wrote nothing new is the same moment as the one before it.
     flushes.erase(std::unique(flushes.begin(), flushes.end()), flushes.end());
     return flushes;

@@ -14,6 +14,7 @@
 #include "automation/text.h"
 #include "e2e/script_process.h"
 #include "engine/engine.h"
+#include "game/app/Game.h"
 
 namespace {
 
@@ -49,22 +50,23 @@ class Recorder : public ::testing::Test {
         eng_.settings().setInt("Level1", 2);
         eng_.settings().setBool("isRunMoreThanOnce", true);
         rec_->begin({"9.9", 800, 600, 1, std::nullopt}, eng_.settings());
-        rec_->launched(eng_);
+        rec_->launched(game_);
         eng_.input().setObserver([this](const engine::InputEvent& e) { rec_->input(e); });
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             eng_.step(1.0f / 60);
-            rec_->stepped(1, eng_);
+            rec_->stepped(1, game_);
         }
     }
     // One frame of the loop that came late and ran `steps` steps.
     void lateFrame(int steps) {
         eng_.runFrame(steps, 1.0f / 60);
-        rec_->stepped(steps, eng_);
+        rec_->stepped(steps, game_);
     }
 
     engine::Engine eng_;
+    Game& game_ = Game::start(eng_);
     e2e::TempDir dir_;
     std::filesystem::path file_ = dir_ / "session.txt";
     std::unique_ptr<SessionRecorder> rec_;
@@ -115,7 +117,7 @@ TEST_F(Recorder, InputAndFramesBecomeScriptLines) {
     lateFrame(6);
     frames(2);
     rec_->background(7200);  // longer than a script allows: the time away changes nothing
-    rec_->end(eng_, "the window was closed");
+    rec_->end(game_, "the window was closed");
 
     const std::vector<std::string> expected = {
         "wait 0.5",       "down 0 100.5 200.25",  "wait 0.016667",   "move 0 101 201",
@@ -189,7 +191,7 @@ TEST(RecorderFile, AFailedWriteStopsTheRecordingWithOneWarning) {
     auto* old = std::cerr.rdbuf(err.rdbuf());
     rec->begin({"9.9", 800, 600, 1, std::nullopt}, eng.settings());
     rec->input({engine::InputEvent::Kind::Key, 0, {}, engine::KeyCode::Back});
-    rec->stepped(200, eng);
+    rec->stepped(200, Game::start(eng));
     std::cerr.rdbuf(old);
     EXPECT_FALSE(rec->ok());
     std::string text = err.str();

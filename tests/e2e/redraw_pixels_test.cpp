@@ -68,7 +68,7 @@ class RedrawPixels : public GameTest {
                               << first / kWidth << ")";
         };
         std::ostringstream out, err;
-        automation::ScriptRunner runner(eng(), app, out, kFrame);
+        automation::ScriptRunner runner(*app.game(), app, out, kFrame);
         runner.setFrameHook(hook);
         std::istringstream in(script);
         ASSERT_EQ(runner.run(in, err), 0) << err.str();
@@ -92,19 +92,19 @@ TEST_F(RedrawPixels, AFrameSkippedAsUnchangedLooksLikeAFullRedrawOnEveryScreen) 
     // Case 1 from the launch to its ending: loading screen, main menu, briefing, level
     // selection, the three levels with the puzzle, the line-up and the ending.
     app.initRenderConfig(eng().renderConfig());
-    app.applicationDidFinishLaunching();
+    app.applicationDidFinishLaunching(eng());
     eng().step(0);
     play(road::launchToMap() + road::mapToCase1Levels() + road::playCase(1));
 
     // The case map pulses the case in progress until every case is closed; then it stands still.
-    actionNo = 11;
-    run(MapView::createScene());
+    state().actionNo = 11;
+    run(MapView::createScene(game()));
     play(road::wait(3) + "drag 600 400 400 300 0.3\n" + road::wait(3));
 
     // A level with weather (falling leaves, lights) is never still; case 4 has none.
-    isCaseNo = 4;
-    isLevelNo = 3;
-    run(PlayArea::createScene());
+    state().isCaseNo = 4;
+    state().isLevelNo = 3;
+    run(PlayArea::createScene(game()));
     play(road::wait(2) + road::findObjects(4, 3, 1, 3) + road::wait(3));
 
     for (const char* kind : {"New_Loading", "HelloWorld", "MapView", "LevelScreen", "PlayArea",

@@ -49,7 +49,6 @@ class RecordedSession {
     RecordedSession(const fs::path& file, double timeScale,
                     const std::map<std::string, int>& startStore = {})
         : step_(automation::frameStep(timeScale)) {
-        GameState::resetGlobals();  // as in a program that has just started
         std::ostringstream err;
         desktop::Options options;
         fs::path exeDir = fs::path(CASEFILE_ASSET_PACK).parent_path();
@@ -64,22 +63,22 @@ class RecordedSession {
         rec_->begin({desktop::kVersion, 1024, 768, timeScale, std::nullopt}, eng_.settings());
         eng_.input().setObserver([this](const engine::InputEvent& e) { rec_->input(e); });
         app_.initRenderConfig(eng_.renderConfig());
-        app_.applicationDidFinishLaunching();
+        app_.applicationDidFinishLaunching(eng_);
         eng_.step(0);
-        rec_->launched(eng_);
+        rec_->launched(*app_.game());
     }
 
     void seconds(double s) {
         int n = static_cast<int>(std::llround(s / static_cast<double>(step_)));
         for (int i = 0; i < n; ++i) {
             eng_.step(step_);
-            rec_->stepped(1, eng_);
+            rec_->stepped(1, *app_.game());
         }
     }
     // One frame of the window's loop that came late and caught up `steps` steps.
     void lateFrame(int steps) {
         eng_.runFrame(steps, step_);
-        rec_->stepped(steps, eng_);
+        rec_->stepped(steps, *app_.game());
     }
     void tap(engine::Vec2 p) {
         eng_.input().touchDown(0, p);
@@ -100,11 +99,11 @@ class RecordedSession {
     void backgroundWithATouchDown(engine::Vec2 p) {
         eng_.input().touchDown(0, p);
         eng_.input().touchCancel(0);
-        app_.applicationDidEnterBackground();
-        app_.applicationWillEnterForeground();
+        app_.applicationDidEnterBackground(eng_);
+        app_.applicationWillEnterForeground(eng_);
         rec_->background(2.5);
     }
-    void end() { rec_->end(eng_, "the test is over"); }
+    void end() { rec_->end(*app_.game(), "the test is over"); }
     engine::Settings& store() { return eng_.settings(); }
 
   private:

@@ -105,7 +105,7 @@ TEST(ScriptRun, StateAtLaunchHasEveryField) {
 
     // Every integer global by its name, then the pan-zoom layer as null until a map exists.
     const Value& g = s["globals"];
-    auto globals = GameState::integerGlobals();
+    auto globals = GameState().integerGlobals();
     ASSERT_EQ(g.keys.size(), globals.size() + 1);
     for (size_t i = 0; i < globals.size(); ++i) {
         EXPECT_EQ(g.keys[i], globals[i].first);

@@ -19,17 +19,25 @@ using engine::sdl::FrameLoop;
 
 constexpr double kStep = 1.0 / 60;
 
+// Counts the calls, and that each was handed the loop's engine.
 class CountingApp : public engine::Application {
   public:
     explicit CountingApp(engine::Engine& eng) : eng_(eng) {}
-    bool applicationDidFinishLaunching() override {
-        auto screen = engine::Screen::create(eng_);
-        screen->addChild(engine::Layer::create(eng_));
-        eng_.screens().runFirst(std::move(screen));
+    bool applicationDidFinishLaunching(engine::Engine& eng) override {
+        EXPECT_EQ(&eng, &eng_);
+        auto screen = engine::Screen::create(eng);
+        screen->addChild(engine::Layer::create(eng));
+        eng.screens().runFirst(std::move(screen));
         return true;
     }
-    void applicationDidEnterBackground() override { ++away; }
-    void applicationWillEnterForeground() override { ++back; }
+    void applicationDidEnterBackground(engine::Engine& eng) override {
+        EXPECT_EQ(&eng, &eng_);
+        ++away;
+    }
+    void applicationWillEnterForeground(engine::Engine& eng) override {
+        EXPECT_EQ(&eng, &eng_);
+        ++back;
+    }
     int away = 0, back = 0;
 
   private:

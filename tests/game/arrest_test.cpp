@@ -35,8 +35,8 @@ std::map<std::string, int> snapshot(const engine::Settings& store) {
 class ArrestTest : public GameTest {
   protected:
     ArrestView* open(int caseNo) {
-        isCaseNo = caseNo;
-        run(ArrestView::createScene());
+        state().isCaseNo = caseNo;
+        run(ArrestView::createScene(game()));
         return topLayer<ArrestView>();
     }
     // Touch down and up between two frames, so the timings below count from this instant.
@@ -49,8 +49,8 @@ class ArrestTest : public GameTest {
     }
     // The seeded store of a first launch.
     void seed() {
-        GameState::seedProgressKeys(store());
-        GameState::loadProgressKeys(store());
+        state().seedProgressKeys(store());
+        state().loadProgressKeys(store());
     }
 };
 
@@ -343,7 +343,7 @@ TEST_F(ArrestTest, AWrongChoiceLeavesOneSecondLaterOnceOnlyAndStoresNothing) {
     EXPECT_EQ(topKind(), "LevelScreen");
     EXPECT_EQ(eng().screens().stack().size(), 1u);
     EXPECT_EQ(snapshot(store()), before);
-    EXPECT_EQ(actionNo, 1);
+    EXPECT_EQ(state().actionNo, 1);
 }
 
 // Leaving the line-up after arresting the culprit but before the ending: the case stays closed,
@@ -387,8 +387,8 @@ TEST_P(ArrestEarlyLeavingTest, TheArrestedCulpritKeepsTheCaseClosedWithoutTheEnd
     settle();
     advance(5);
     EXPECT_EQ(topKind(), "LevelScreen");
-    EXPECT_EQ(End_Msg, 0) << "the ending shows only over the line-up";
-    EXPECT_EQ(actionNo, 2);
+    EXPECT_EQ(state().End_Msg, 0) << "the ending shows only over the line-up";
+    EXPECT_EQ(state().actionNo, 2);
     EXPECT_EQ(store().getInt("actionNo"), 2);
     EXPECT_EQ(store().getInt("Level2"), 1);
     EXPECT_EQ(store().getInt("subLevel2"), 1);
@@ -413,10 +413,10 @@ TEST_F(ArrestTest, BackJustBeforeTheCloseStillClosesTheCaseUnderTheFade) {
     back();
     frame();
     ASSERT_TRUE(eng().screens().inTransition());
-    EXPECT_EQ(End_Msg, 0);
+    EXPECT_EQ(state().End_Msg, 0);
     advance(0.25f);  // 4.0 s after the arrest: the leaving screen closes the case
     EXPECT_TRUE(eng().screens().inTransition());
-    EXPECT_EQ(End_Msg, 1);
+    EXPECT_EQ(state().End_Msg, 1);
     EXPECT_EQ(store().getInt("actionNo"), 2);
     EXPECT_EQ(store().getInt("Level2"), 1);
     EXPECT_EQ(store().getInt("subLevel2"), 1);
@@ -446,7 +446,7 @@ TEST_F(ArrestTest, AWrongChoiceThenBackChangesScreenOnce) {
 }
 
 TEST_F(ArrestTest, WithSoundOffEveryChoiceWorksSilently) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     ArrestView* view = open(7);
     pressButton(view, 0);
     EXPECT_TRUE(view->isScheduled("levelCompelete"));
@@ -490,31 +490,31 @@ TEST_P(ArrestClosingTest, WritesTheNextCaseOpenWithoutLosingProgress) {
     for (const auto& [key, value] : c.stored)
         store().setInt(key, value);
     store().flush();
-    actionNo = store().getInt("actionNo");
+    state().actionNo = store().getInt("actionNo");
     auto expected = snapshot(store());
     for (const auto& [key, value] : c.expected)
         expected[key] = value;
 
     const int next = c.caseNo < 10 ? c.caseNo + 1 : 10;
-    const int levelBefore = GameState::Level(next);
-    const int subLevelBefore = GameState::subLevel(next);
+    const int levelBefore = state().Level(next);
+    const int subLevelBefore = state().subLevel(next);
 
     ArrestView* view = open(c.caseNo);
     const int culprit = (c.caseNo == 3 || c.caseNo == 7 || c.caseNo == 9) ? 1 : 0;
     pressButton(view, culprit);
     // The arrest itself closes the case; the ending comes 4.0 s later and writes nothing more.
     EXPECT_EQ(snapshot(store()), expected) << "at the arrest";
-    EXPECT_EQ(actionNo, c.actionNoAfter);
+    EXPECT_EQ(state().actionNo, c.actionNoAfter);
     advance(3.9f);
-    EXPECT_EQ(End_Msg, 0);
+    EXPECT_EQ(state().End_Msg, 0);
     advance(0.2f);
-    EXPECT_EQ(Start_Msg, 0);
-    EXPECT_EQ(End_Msg, 1);
+    EXPECT_EQ(state().Start_Msg, 0);
+    EXPECT_EQ(state().End_Msg, 1);
     EXPECT_EQ(snapshot(store()), expected);
-    EXPECT_EQ(actionNo, c.actionNoAfter);
+    EXPECT_EQ(state().actionNo, c.actionNoAfter);
     // The level globals are left alone: the screens that show them read the store again.
-    EXPECT_EQ(GameState::Level(next), levelBefore);
-    EXPECT_EQ(GameState::subLevel(next), subLevelBefore);
+    EXPECT_EQ(state().Level(next), levelBefore);
+    EXPECT_EQ(state().subLevel(next), subLevelBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -580,11 +580,11 @@ TEST_F(ArrestTest, ClosingAnUnknownCaseWritesNoProgressButShowsTheEnding) {
     seed();
     const auto before = snapshot(store());
     ArrestView* view = open(1);
-    isCaseNo = 0;
+    state().isCaseNo = 0;
     view->replaceScreen(0);
     EXPECT_EQ(snapshot(store()), before);
-    EXPECT_EQ(End_Msg, 1);
-    EXPECT_EQ(Start_Msg, 0);
+    EXPECT_EQ(state().End_Msg, 1);
+    EXPECT_EQ(state().Start_Msg, 0);
     EXPECT_EQ(view->children().back()->kind(), "Messagescreen");
 }
 

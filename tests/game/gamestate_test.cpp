@@ -23,7 +23,7 @@ class GameStateTest : public GameTest {
 TEST_F(GameStateTest, FirstLaunchSeedsEveryProgressKeyInOrderThenFlushesOnce) {
     watchStore();
     GameApplication app;
-    app.applicationDidFinishLaunching();
+    app.applicationDidFinishLaunching(eng());
 
     std::vector<std::string> expected = {"isRunMoreThanOnce"};
     for (int n = 1; n <= 10; ++n) {
@@ -56,20 +56,21 @@ TEST_F(GameStateTest, LaterLaunchesOnlyLoadTheStoredProgress) {
     store().setInt("actionNo", 4);
     store().flush();
     watchStore();
-    actionNo = 1;
 
     GameApplication app;
-    app.applicationDidFinishLaunching();
+    app.applicationDidFinishLaunching(eng());
 
     EXPECT_TRUE(journal.empty());
-    EXPECT_EQ(Level4, 1);
-    EXPECT_EQ(subLevel4, 3);
-    EXPECT_EQ(CURRENT_LEVEL4, 2);
-    EXPECT_EQ(DEFAULT_LEVEL4, 2);
+    ASSERT_NE(app.game(), nullptr);
+    const GameState& launched = app.game()->state();
+    EXPECT_EQ(launched.Level(4), 1);
+    EXPECT_EQ(launched.subLevel(4), 3);
+    EXPECT_EQ(launched.CURRENT_LEVEL(4), 2);
+    EXPECT_EQ(launched.DEFAULT_LEVEL(4), 2);
     // Absent keys load as 0; "actionNo" is left to the case map.
-    EXPECT_EQ(Level1, 0);
-    EXPECT_EQ(CURRENT_LEVEL1, 0);
-    EXPECT_EQ(actionNo, 1);
+    EXPECT_EQ(launched.Level(1), 0);
+    EXPECT_EQ(launched.CURRENT_LEVEL(1), 0);
+    EXPECT_EQ(launched.actionNo, 1);
 }
 
 // An older build stored a completion in two flushes; stopped between them it left
@@ -87,9 +88,9 @@ TEST_F(GameStateTest, LaunchMendsACurrentLevelLeftBehindItsDefaultLevel) {
         store().flush();
         journal.clear();
         watchStore();
-        GameState::loadProgressKeys(store());
-        EXPECT_EQ(CURRENT_LEVEL3, c.currentAfter);
-        EXPECT_EQ(DEFAULT_LEVEL3, c.defaultLevel);
+        state().loadProgressKeys(store());
+        EXPECT_EQ(state().CURRENT_LEVEL(3), c.currentAfter);
+        EXPECT_EQ(state().DEFAULT_LEVEL(3), c.defaultLevel);
         EXPECT_EQ(store().getInt("CURRENT_LEVEL3"), c.currentAfter);
         const std::vector<std::string> mended = {"CURRENT_LEVEL3", "flush"};
         EXPECT_EQ(journal, c.current != c.currentAfter ? mended : std::vector<std::string>());
@@ -100,7 +101,7 @@ TEST_F(GameStateTest, LaunchMendsACurrentLevelLeftBehindItsDefaultLevel) {
 TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
     GameApplication app;
     app.initRenderConfig(eng().renderConfig());
-    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(app.applicationDidFinishLaunching(eng()));
     frame();
     EXPECT_EQ(topKind(), "New_Loading");
     const auto& c = eng().renderConfig();
@@ -112,37 +113,37 @@ TEST_F(GameStateTest, LaunchRunsTheLoadingScreenFirstWithTheRenderSetUp) {
 
 TEST_F(GameStateTest, BackgroundStopsTimeAndMusicAndTheForegroundResumesThem) {
     GameApplication app;
-    app.applicationDidFinishLaunching();
+    app.applicationDidFinishLaunching(eng());
     frame();
     double before = eng().time();
-    app.applicationDidEnterBackground();
+    app.applicationDidEnterBackground(eng());
     EXPECT_TRUE(eng().isLoopPaused());
     EXPECT_EQ(audio().count("pauseMusic"), 1);
     advance(5);
     EXPECT_EQ(eng().time(), before);
-    MUSIC = 0;
-    app.applicationWillEnterForeground();
+    app.game()->state().MUSIC = 0;
+    app.applicationWillEnterForeground(eng());
     EXPECT_FALSE(eng().isLoopPaused());
     EXPECT_EQ(audio().count("resumeMusic"), 1);
-    EXPECT_EQ(MUSIC, 0);  // the switch keeps its value
+    EXPECT_EQ(app.game()->state().MUSIC, 0);  // the switch keeps its value
 }
 
 TEST_F(GameStateTest, SoundSwitchRoundTrip) {
-    EXPECT_EQ(conventions::soundPicture(), "Panal_Sound_On.png");
-    EXPECT_EQ(conventions::flipSound(eng()), "Panal_Sound_Off.png");
-    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(conventions::soundPicture(state()), "Panal_Sound_On.png");
+    EXPECT_EQ(conventions::flipSound(game()), "Panal_Sound_Off.png");
+    EXPECT_EQ(state().MUSIC, 0);
     EXPECT_EQ(audio().musicVolume(), 0.0f);
-    conventions::tapSound(eng());
+    conventions::tapSound(game());
     EXPECT_EQ(audio().effectCount(), 0);  // silent while off
-    EXPECT_EQ(conventions::flipSound(eng()), "Panal_Sound_On.png");
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(conventions::flipSound(game()), "Panal_Sound_On.png");
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(audio().musicVolume(), 1.0f);
-    conventions::tapSound(eng());
+    conventions::tapSound(game());
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
 }
 
 TEST_F(GameStateTest, BackgroundMusicRestartsWhateverTheSwitch) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     conventions::startBackgroundMusic(eng());
     EXPECT_EQ(audio().music(), "the_last_crusade.mp3");
     EXPECT_TRUE(audio().musicPlaying());
@@ -227,14 +228,28 @@ TEST_F(GameStateTest, HostBridgeCallsReachTheHostAndMissingMethodsDoNothing) {
 TEST(GameStateKeys, KeyNamesAndIndexedAccess) {
     EXPECT_EQ(GameState::starKey(3, 2), "CASE3_2");
     EXPECT_EQ(GameState::subLevelKey(10), "subLevel10");
-    GameState::resetGlobals();
-    GameState::CURRENT_LEVEL(10) = 4;
-    EXPECT_EQ(CURRENT_LEVEL10, 4);
-    GameState::Level(11) = 5;  // out of range: a scratch value
-    EXPECT_EQ(Level10, 0);
-    GameState::resetGlobals();
-    EXPECT_EQ(Is_Hint, 1569325056);
-    EXPECT_EQ(CURRENT_LEVEL10, 1);
+    GameState state;
+    EXPECT_EQ(state.Is_Hint, 1569325056);
+    EXPECT_EQ(state.CURRENT_LEVEL(10), 1);
+    state.CURRENT_LEVEL(10) = 4;
+    EXPECT_EQ(state.CURRENT_LEVEL(10), 4);
+    // Out of range: a scratch value that starts at 0 every time and reaches no case.
+    for (int n : {0, -1, GameState::kCases + 1}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(state.Level(n), 0);
+        state.Level(n) = 5;
+        EXPECT_EQ(state.Level(n), 0);
+    }
+    EXPECT_EQ(state.Level(1), 1);
+    EXPECT_EQ(state.Level(GameState::kCases), 0);
+    // What the state printer lists: every value by its name, the cases in order.
+    const auto values = state.integerGlobals();
+    ASSERT_EQ(values.size(), 8u + 4u * GameState::kCases);
+    EXPECT_EQ(values[8].first, "Level1");
+    EXPECT_EQ(values[7 + GameState::kCases].first, "Level" + std::to_string(GameState::kCases));
+    EXPECT_EQ(values.back().first, "DEFAULT_LEVEL" + std::to_string(GameState::kCases));
+    EXPECT_EQ(values[8 + 2 * GameState::kCases + 9],
+              (std::pair<std::string, int32_t>{"CURRENT_LEVEL10", 4}));
 }
 
 }  // namespace

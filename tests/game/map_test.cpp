@@ -28,11 +28,11 @@ class MapTest : public GameTest {
         store().flush();
     }
     void freshGame() {
-        GameState::seedProgressKeys(store());
-        GameState::loadProgressKeys(store());
+        state().seedProgressKeys(store());
+        state().loadProgressKeys(store());
     }
     MapView* openMap() {
-        run(MapView::createScene());
+        run(MapView::createScene(game()));
         MapView* map = topLayer<MapView>();
         EXPECT_NE(map, nullptr);
         return map;
@@ -61,20 +61,20 @@ class MapTest : public GameTest {
 
 TEST_F(MapTest, BuildingSetsTheMessageGlobalsAndThePanZoomLayer) {
     freshGame();
-    Start_Msg = 0;
-    End_Msg = 1;
+    state().Start_Msg = 0;
+    state().End_Msg = 1;
     MapView* map = openMap();
-    EXPECT_EQ(Start_Msg, 1);
-    EXPECT_EQ(End_Msg, 0);
-    ASSERT_NE(pzLayer, nullptr);
-    EXPECT_EQ(pzLayer, find("pzLayer"));
-    EXPECT_EQ(pzLayer->parent(), map);
-    EXPECT_EQ(map->mapPicture->parent(), pzLayer);
-    EXPECT_EQ(map->caseMenu->parent(), pzLayer);
+    EXPECT_EQ(state().Start_Msg, 1);
+    EXPECT_EQ(state().End_Msg, 0);
+    ASSERT_NE(state().pzLayer, nullptr);
+    EXPECT_EQ(state().pzLayer, find("pzLayer"));
+    EXPECT_EQ(state().pzLayer->parent(), map);
+    EXPECT_EQ(map->mapPicture->parent(), state().pzLayer);
+    EXPECT_EQ(map->caseMenu->parent(), state().pzLayer);
     EXPECT_EQ(map->moreMenu->parent(), map);
     EXPECT_EQ(map->moreMenu->localZOrder(), 15);
     // Above the map picture.
-    EXPECT_EQ(pzLayer->children().back(), map->caseMenu);
+    EXPECT_EQ(state().pzLayer->children().back(), map->caseMenu);
 
     // Every member is found by its name.
     EXPECT_EQ(find("mapPicture"), map->mapPicture);
@@ -95,13 +95,13 @@ TEST_F(MapTest, BuildingSetsTheMessageGlobalsAndThePanZoomLayer) {
 TEST_F(MapTest, TheMapIsRebuiltFromTheStoreEachTime) {
     freshGame();
     storeProgress({1, 2, 3}, 3);
-    Level2 = 0;
-    actionNo = 1;
+    state().Level(2) = 0;
+    state().actionNo = 1;
     openMap();
-    EXPECT_EQ(Level2, 1);
-    EXPECT_EQ(Level3, 1);
-    EXPECT_EQ(Level4, 0);
-    EXPECT_EQ(actionNo, 3);
+    EXPECT_EQ(state().Level(2), 1);
+    EXPECT_EQ(state().Level(3), 1);
+    EXPECT_EQ(state().Level(4), 0);
+    EXPECT_EQ(state().actionNo, 3);
 }
 
 struct MarkerCase {
@@ -183,7 +183,7 @@ TEST_F(MapTest, MapPictureByVisibleSize) {
     };
     for (const Case& c : cases) {
         eng().renderConfig().designResolution = engine::Size(c.width, c.height);
-        auto screen = MapView::createScene();
+        auto screen = MapView::createScene(game());
         ASSERT_FALSE(screen->children().empty());
         auto* map = dynamic_cast<MapView*>(screen->children().front());
         ASSERT_NE(map, nullptr);
@@ -197,7 +197,7 @@ TEST_F(MapTest, MapPictureByVisibleSize) {
         EXPECT_EQ(map->mapPicture->position(), Vec2(size.width * -0.5f, size.height * -0.5f));
         EXPECT_EQ(map->mapPicture->scaleX(), 1.0f);
         EXPECT_EQ(map->mapPicture->scaleY(), 1.0f);
-        EXPECT_EQ(pzLayer->panBoundsRect,
+        EXPECT_EQ(state().pzLayer->panBoundsRect,
                   engine::Rect(-size.width / 2, -size.height / 2, size.width, size.height));
     }
 }
@@ -218,7 +218,7 @@ TEST_F(MapTest, MarkersFollowTheScaleFactors) {
     EXPECT_EQ(map->caseButtons[4]->scaleY(), 2.0f);
     EXPECT_EQ(map->moreMenu->position(), Vec2(958 * 2, 60 * 2));
     EXPECT_FLOAT_EQ(map->moreButton->scaleX(), 2.6f);
-    EXPECT_EQ(pzLayer->position(), Vec2(2000, 768));
+    EXPECT_EQ(state().pzLayer->position(), Vec2(2000, 768));
 }
 
 TEST_F(MapTest, OnAFreshGameOnlyTheFirstCaseReacts) {
@@ -231,7 +231,7 @@ TEST_F(MapTest, OnAFreshGameOnlyTheFirstCaseReacts) {
         EXPECT_EQ(audio().effectCount("Button.mp3"), 1) << "case " << n;
         EXPECT_EQ(audio().effectCount(), 1) << "case " << n;
         EXPECT_EQ(briefings(map), 0) << "case " << n;
-        EXPECT_EQ(isCaseNo, 1) << "case " << n;
+        EXPECT_EQ(state().isCaseNo, 1) << "case " << n;
         EXPECT_EQ(topLayer<MapView>(), map) << "case " << n;
         EXPECT_FALSE(eng().screens().inTransition()) << "case " << n;
     }
@@ -239,34 +239,34 @@ TEST_F(MapTest, OnAFreshGameOnlyTheFirstCaseReacts) {
 
     map->caseButtons[0]->activate();
     EXPECT_EQ(briefings(map), 1);
-    EXPECT_EQ(isCaseNo, 1);
+    EXPECT_EQ(state().isCaseNo, 1);
 }
 
 TEST_F(MapTest, ALockedCaseTappedOnScreenOnlySounds) {
     freshGame();
     MapView* map = openMap();
     for (int music : {1, 0}) {
-        MUSIC = music;
+        state().MUSIC = music;
         audio().clearCalls();
         tapOn(map->caseButtons[1]);  // case 2, on screen at the start
         EXPECT_EQ(audio().effectCount("Button.mp3"), music) << "MUSIC " << music;
         EXPECT_EQ(briefings(map), 0);
-        EXPECT_EQ(isCaseNo, 1);
+        EXPECT_EQ(state().isCaseNo, 1);
         EXPECT_EQ(topLayer<MapView>(), map);
     }
 }
 
 TEST_F(MapTest, TappingTheFirstCaseShowsTheBriefingOverTheMap) {
     freshGame();
-    isCaseNo = 7;
+    state().isCaseNo = 7;
     MapView* map = openMap();
-    const Vec2 at = pzLayer->position();
+    const Vec2 at = state().pzLayer->position();
     tapOn(map->caseButtons[0]);
-    EXPECT_EQ(isCaseNo, 1);
+    EXPECT_EQ(state().isCaseNo, 1);
     EXPECT_EQ(briefings(map), 1);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
     EXPECT_EQ(topLayer<MapView>(), map);
-    EXPECT_EQ(pzLayer->position(), at);
+    EXPECT_EQ(state().pzLayer->position(), at);
 
     // The briefing takes every touch: the map does not pan and no second briefing opens.
     down(0, 600, 300);
@@ -274,7 +274,7 @@ TEST_F(MapTest, TappingTheFirstCaseShowsTheBriefingOverTheMap) {
     up(0, 400, 300);
     frame();
     tapOn(map->caseButtons[0]);
-    EXPECT_EQ(pzLayer->position(), at);
+    EXPECT_EQ(state().pzLayer->position(), at);
     EXPECT_EQ(briefings(map), 1);
 }
 
@@ -297,7 +297,7 @@ TEST_P(MapChoice, ChoosingAnUnlockedCase) {
     storeProgress({1, 2, 3, 4, 5, 6}, c.actionNo);
     MapView* map = openMap();
     map->caseButtons[c.chosen - 1]->activate();
-    EXPECT_EQ(isCaseNo, c.chosen);
+    EXPECT_EQ(state().isCaseNo, c.chosen);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
     for (int n = 1; n <= 10; ++n)
         EXPECT_EQ(pulsing(map->caseButtons[n - 1]), n == c.pulsingAfter) << "case " << n;
@@ -309,7 +309,7 @@ TEST_P(MapChoice, ChoosingAnUnlockedCase) {
         EXPECT_FALSE(eng().screens().inTransition());
         EXPECT_EQ(topKind(), "Messagescreen");
         EXPECT_EQ(eng().screens().stack().size(), 1u);
-        EXPECT_EQ(pzLayer, nullptr);
+        EXPECT_EQ(state().pzLayer, nullptr);
     } else {
         EXPECT_EQ(briefings(map), 1);
         advance(0.5f);
@@ -360,7 +360,7 @@ class MapLeave : public MapTest, public ::testing::WithParamInterface<LeaveCase>
 TEST_P(MapLeave, FadesToTheNextScreen) {
     const LeaveCase& c = GetParam();
     freshGame();
-    IS_playarea = 1;
+    state().IS_playarea = 1;
     MapView* map = openMap();
     audio().clearCalls();
     if (c.home) {
@@ -370,7 +370,7 @@ TEST_P(MapLeave, FadesToTheNextScreen) {
         frame();
     }
     EXPECT_EQ(audio().effectCount("Button.mp3"), c.home ? 1 : 0);
-    EXPECT_EQ(IS_playarea, c.home ? 0 : 1);
+    EXPECT_EQ(state().IS_playarea, c.home ? 0 : 1);
     EXPECT_EQ(topKind(), c.next);
     EXPECT_TRUE(eng().screens().inTransition());
     advance(c.fade - 0.1f);
@@ -414,7 +414,7 @@ TEST_F(MapTest, MoreAsksTheHostAndStays) {
     MapView* map = openMap();
     EXPECT_TRUE(pulsing(map->moreButton));
     for (int music : {1, 0}) {
-        MUSIC = music;
+        state().MUSIC = music;
         audio().clearCalls();
         host().clear();
         tapOn(map->moreButton);
@@ -434,16 +434,16 @@ TEST_F(MapTest, DraggingTheMapPansItWithinThePicture) {
     ASSERT_GE(map->mapSize.width, 1024);
     ASSERT_GE(map->mapSize.height, 768);
     const float left = 1024 - map->mapSize.width / 2, right = map->mapSize.width / 2;
-    EXPECT_EQ(pzLayer->position(), Vec2(1000, 384));
+    EXPECT_EQ(state().pzLayer->position(), Vec2(1000, 384));
 
     // Away from every marker: the map's own listener passes the touch on.
     down(0, 500, 80);
     frame();
     move(0, 420, 80);
     frame();
-    EXPECT_EQ(pzLayer->position(), Vec2(920, 384));
+    EXPECT_EQ(state().pzLayer->position(), Vec2(920, 384));
     move(0, 2000, 80);
-    EXPECT_EQ(pzLayer->position(), Vec2(right, 384));
+    EXPECT_EQ(state().pzLayer->position(), Vec2(right, 384));
     up(0, 2000, 80);
     frame();
 
@@ -454,7 +454,7 @@ TEST_F(MapTest, DraggingTheMapPansItWithinThePicture) {
     for (int i = 1; i <= 20; ++i)
         move(0, 500.0f - 150 * i, 80);
     up(0, -2500, 80);
-    EXPECT_EQ(pzLayer->position(), Vec2(left, 384));
+    EXPECT_EQ(state().pzLayer->position(), Vec2(left, 384));
     EXPECT_EQ(map->moreButton->worldBoundingBox(), more);
     EXPECT_FLOAT_EQ(map->caseButtons[0]->worldBoundingBox().minX(),
                     firstCase.minX() - (right - left));
@@ -479,22 +479,22 @@ TEST_F(MapTest, AFastDragGlides) {
         frame();
     }
     up(0, 540, 80);
-    const float lifted = pzLayer->position().x;
+    const float lifted = state().pzLayer->position().x;
     EXPECT_FLOAT_EQ(lifted, 840);
     advance(0.2f);
-    EXPECT_LT(pzLayer->position().x, lifted);
-    EXPECT_FLOAT_EQ(pzLayer->position().y, 384);
+    EXPECT_LT(state().pzLayer->position().x, lifted);
+    EXPECT_FLOAT_EQ(state().pzLayer->position().y, 384);
 }
 
 TEST_F(MapTest, ThePanZoomGlobalDoesNotOutliveTheMap) {
     freshGame();
     openMap();
-    ASSERT_NE(pzLayer, nullptr);
+    ASSERT_NE(state().pzLayer, nullptr);
     back();
     frame();
     settle();
     EXPECT_EQ(topKind(), "HelloWorld");
-    EXPECT_EQ(pzLayer, nullptr);
+    EXPECT_EQ(state().pzLayer, nullptr);
 }
 
 }  // namespace

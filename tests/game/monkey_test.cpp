@@ -106,7 +106,7 @@ class Monkey : public GameTest {
         store().setInt("actionNo", 10);
         store().flush();
         app_.initRenderConfig(eng().renderConfig());
-        app_.applicationDidFinishLaunching();
+        app_.applicationDidFinishLaunching(eng());
         tick(1);
     }
 
@@ -246,9 +246,9 @@ class Monkey : public GameTest {
             back();
             tick(1);
         } else if (r < 70) {
-            app_.applicationDidEnterBackground();
+            app_.applicationDidEnterBackground(eng());
             tick(roll(30));
-            app_.applicationWillEnterForeground();
+            app_.applicationWillEnterForeground(eng());
             tick(1);
         } else if (r < 71) {
             // A long look away: the loading screen hands over, a level's clock runs out.

@@ -26,11 +26,11 @@ class LevelsTest : public NavTest {
         if (caseNo == 1)
             store().setInt(GameState::currentLevelKey(1), current);
         else
-            GameState::CURRENT_LEVEL(caseNo) = current;
+            state().CURRENT_LEVEL(caseNo) = current;
     }
     LevelScreen* open(int caseNo) {
-        isCaseNo = caseNo;
-        run(LevelScreen::createScene());
+        state().isCaseNo = caseNo;
+        run(LevelScreen::createScene(game()));
         return topLayer<LevelScreen>();
     }
     // The screen with its pictures slid into place and the recordings of the build cleared.
@@ -100,7 +100,7 @@ TEST_F(LevelsTest, PicturesSlideInAndSettleInTheirPlaces) {
     LevelScreen* screen = open(1);
     const engine::Vec2 starts[] = {{-100, 481}, {1200, 481}, {-100, 196}};
     const engine::Vec2 places[] = {{300, 481}, {746, 481}, {531, 196}};
-    auto built = LevelScreen::createScene();
+    auto built = LevelScreen::createScene(game());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(built->children()
                       .front()
@@ -144,21 +144,21 @@ TEST_F(LevelsTest, LevelCounterOpensTheLocks) {
             EXPECT_EQ(lock->opacity(), row.open[i] ? 254 : 255) << i;
             EXPECT_EQ(lock->pictureName(), row.open[i] ? "open_lock.png" : "Lock.png") << i;
         }
-        EXPECT_EQ(subLevel4, row.sub);
+        EXPECT_EQ(state().subLevel(4), row.sub);
     }
 }
 
 TEST_F(LevelsTest, LevelCountersComeFromTheStoreNotTheGlobals) {
-    subLevel2 = 3;
-    subLevel9 = 2;
+    state().subLevel(2) = 3;
+    state().subLevel(9) = 2;
     store().setInt("subLevel2", 1);
     store().setInt("subLevel9", 3);
     LevelScreen* screen = open(2);
     EXPECT_EQ(openLevels(screen), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(subLevel2, 1);
-    EXPECT_EQ(subLevel9, 3);
+    EXPECT_EQ(state().subLevel(2), 1);
+    EXPECT_EQ(state().subLevel(9), 3);
     // Every case's counter is re-read, also those of cases not shown (absent keys read 0).
-    EXPECT_EQ(subLevel1, 0);
+    EXPECT_EQ(state().subLevel(1), 0);
 }
 
 struct Stars {
@@ -198,7 +198,7 @@ TEST_F(LevelsTest, StarsOnlyForLevelsBelowTheProgressValue) {
         SetUp();
         store().setInt(GameState::subLevelKey(row.caseNo), 3);
         store().setInt(GameState::currentLevelKey(row.caseNo), row.storedCurrent);
-        GameState::CURRENT_LEVEL(row.caseNo) = row.globalCurrent;
+        state().CURRENT_LEVEL(row.caseNo) = row.globalCurrent;
         for (int level = 1; level <= 3; ++level)
             if (row.stored[level - 1] != -100)
                 store().setInt(GameState::starKey(row.caseNo, level), row.stored[level - 1]);
@@ -209,16 +209,16 @@ TEST_F(LevelsTest, StarsOnlyForLevelsBelowTheProgressValue) {
 }
 
 TEST_F(LevelsTest, ProgressOfCaseOneIsReloaded) {
-    CURRENT_LEVEL1 = 3;
-    DEFAULT_LEVEL1 = 3;
+    state().CURRENT_LEVEL(1) = 3;
+    state().DEFAULT_LEVEL(1) = 3;
     store().setInt("CURRENT_LEVEL1", 2);
     store().setInt("DEFAULT_LEVEL1", 2);
-    CURRENT_LEVEL5 = 4;
+    state().CURRENT_LEVEL(5) = 4;
     store().setInt("CURRENT_LEVEL5", 1);
     open(1);
-    EXPECT_EQ(CURRENT_LEVEL1, 2);
-    EXPECT_EQ(DEFAULT_LEVEL1, 2);
-    EXPECT_EQ(CURRENT_LEVEL5, 4);
+    EXPECT_EQ(state().CURRENT_LEVEL(1), 2);
+    EXPECT_EQ(state().DEFAULT_LEVEL(1), 2);
+    EXPECT_EQ(state().CURRENT_LEVEL(5), 4);
 }
 
 TEST_F(LevelsTest, ClosedLevelsAreSilent) {
@@ -226,8 +226,8 @@ TEST_F(LevelsTest, ClosedLevelsAreSilent) {
     tapAt(levelCentre(screen, 2));
     tapAt(levelCentre(screen, 3));
     expectNoReaction();
-    EXPECT_EQ(isLevelNo, 1);
-    EXPECT_EQ(IS_playarea, 0);
+    EXPECT_EQ(state().isLevelNo, 1);
+    EXPECT_EQ(state().IS_playarea, 0);
     EXPECT_EQ(topKind(), "LevelScreen");
 }
 
@@ -238,8 +238,8 @@ TEST_F(LevelsTest, AnOpenLevelStartsThroughTheLoadingScreen) {
         SetUp();
         LevelScreen* screen = openSettled(2, 3);
         press(levelCentre(screen, level));
-        EXPECT_EQ(isLevelNo, level);
-        EXPECT_EQ(IS_playarea, 1);
+        EXPECT_EQ(state().isLevelNo, level);
+        EXPECT_EQ(state().IS_playarea, 1);
         EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
         ASSERT_EQ(host().count("openURL"), 1);
         EXPECT_EQ(host().calls()[0].args, std::vector<std::string>{HostBridge::kAdUnitId});
@@ -261,11 +261,11 @@ TEST_F(LevelsTest, TheHostHearsOfTheAdUnitBeforeTheLoadingScreenIsBuilt) {
 }
 
 TEST_F(LevelsTest, WithSoundOffALevelStartsWithoutTapSound) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     LevelScreen* screen = openSettled(1, 1);
     tapAt(levelCentre(screen, 1));
     EXPECT_EQ(audio().effectCount(), 0);
-    EXPECT_EQ(IS_playarea, 1);
+    EXPECT_EQ(state().IS_playarea, 1);
     EXPECT_EQ(topKind(), "New_Loading");
 }
 
@@ -276,7 +276,7 @@ TEST_F(LevelsTest, ALevelStillSlidingInCanBeChosen) {
     const engine::Vec2 p = levelCentre(screen, 3);
     ASSERT_LT(p.x, 531);
     press(p);
-    EXPECT_EQ(isLevelNo, 3);
+    EXPECT_EQ(state().isLevelNo, 3);
     EXPECT_GT(fadeLength(), 0);
     EXPECT_EQ(topKind(), "New_Loading");
 }
@@ -285,7 +285,7 @@ TEST_F(LevelsTest, HomeButtonLeadsToTheCaseMap) {
     LevelScreen* screen = openSettled(1, 1);
     press(centreOf(screen->homeButton->boundingBox()));
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
-    EXPECT_EQ(IS_playarea, 0);
+    EXPECT_EQ(state().IS_playarea, 0);
     EXPECT_NEAR(fadeLength(), 1.0, nav::kFrameSlack);
     EXPECT_EQ(topKind(), "MapView");
 }

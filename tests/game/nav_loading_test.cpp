@@ -21,7 +21,7 @@ using nav::NavTest;
 class LoadingTest : public NavTest {
   protected:
     New_Loading* open() {
-        run(New_Loading::createScene());
+        run(New_Loading::createScene(game()));
         return topLayer<New_Loading>();
     }
 };
@@ -69,7 +69,7 @@ TEST_F(LoadingTest, PlacesEverySpriteWithItsPictureAndStartingVisibility) {
         {"dots[2]", "Load_Dot.png", 662, 200, false},
     };
     // Built but not yet run: nothing has moved or blinked.
-    auto screen = New_Loading::createScene();
+    auto screen = New_Loading::createScene(game());
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         auto* node = screen->children().front()->childByName(row.name);
@@ -156,7 +156,7 @@ TEST_F(LoadingTest, HandsOverAfterTenSecondsByWhereTheGameIsGoing) {
         SCOPED_TRACE(row.playarea);
         TearDown();
         SetUp();
-        IS_playarea = row.playarea;
+        state().IS_playarea = row.playarea;
         open();
         advanceTo(10.0 - 1.0 / 60.0);
         EXPECT_EQ(topKind(), "New_Loading");
@@ -164,7 +164,7 @@ TEST_F(LoadingTest, HandsOverAfterTenSecondsByWhereTheGameIsGoing) {
         frame();  // the tenth second ends
         EXPECT_NEAR(fadeLength(), 0.5, nav::kFrameSlack);
         EXPECT_EQ(topKind(), row.next);
-        EXPECT_EQ(IS_playarea, row.playarea);
+        EXPECT_EQ(state().IS_playarea, row.playarea);
     }
 }
 
@@ -203,9 +203,9 @@ TEST_F(LoadingTest, WaitsPlayingForTheNextScreensPicturesAndLeavesWhenTheyCome) 
         SetUp();
         ArrivingPack pack;
         eng().assets().setArrivals(pack.arrivals());
-        IS_playarea = row.playarea;
-        isCaseNo = 3;
-        isLevelNo = 2;
+        state().IS_playarea = row.playarea;
+        state().isCaseNo = 3;
+        state().isLevelNo = 2;
         New_Loading* loading = open();
         // Wanted at once, so that they are fetched first; waited for only when time is up.
         const std::string first = row.playarea ? "Cs3_l2_BG.jpg" : "Main_BG.jpg";
@@ -230,7 +230,7 @@ TEST_F(LoadingTest, WaitsPlayingForTheNextScreensPicturesAndLeavesWhenTheyCome) 
         advance(0.15f);
         settle();
         EXPECT_EQ(topKind(), row.next);
-        EXPECT_EQ(IS_playarea, row.playarea);
+        EXPECT_EQ(state().IS_playarea, row.playarea);
     }
 }
 
@@ -238,8 +238,8 @@ TEST_F(LoadingTest, TheLevelWantsItsOwnPictures) {
     ArrivingPack pack;
     pack.now = engine::Availability::Ready;
     eng().assets().setArrivals(pack.arrivals());
-    IS_playarea = 1;
-    isCaseNo = 4;
+    state().IS_playarea = 1;
+    state().isCaseNo = 4;
     const std::vector<std::pair<int, std::vector<std::string>>> levels = {
         {1,
          {"Cs4_l1_BG.jpg", "Cs4_l1_obj1.png", "Cs4_l1_obj10.png", "puzzle4_bg.png",
@@ -250,7 +250,7 @@ TEST_F(LoadingTest, TheLevelWantsItsOwnPictures) {
     for (const auto& [level, names] : levels) {
         SCOPED_TRACE(level);
         pack.wanted.clear();
-        isLevelNo = level;
+        state().isLevelNo = level;
         open();
         for (const auto& name : names)
             EXPECT_NE(std::find(pack.wanted.begin(), pack.wanted.end(), name), pack.wanted.end())
@@ -266,11 +266,11 @@ TEST_F(LoadingTest, TimeInTheBackgroundDoesNotCount) {
     GameApplication app;
     open();
     advanceTo(4.0);
-    app.applicationDidEnterBackground();
+    app.applicationDidEnterBackground(eng());
     advance(30.0f);
     EXPECT_EQ(topKind(), "New_Loading");
     EXPECT_FALSE(eng().screens().hasPending());
-    app.applicationWillEnterForeground();
+    app.applicationWillEnterForeground(eng());
     advance(5.9f);
     EXPECT_EQ(topKind(), "New_Loading");
     EXPECT_FALSE(eng().screens().hasPending());
@@ -281,7 +281,7 @@ TEST_F(LoadingTest, TimeInTheBackgroundDoesNotCount) {
 }
 
 TEST_F(LoadingTest, SirenOnlyWithSoundOn) {
-    MUSIC = 1;
+    state().MUSIC = 1;
     open();
     ASSERT_GE(audio().calls().size(), 2u);
     EXPECT_EQ(audio().calls()[0].op, "stopMusic");
@@ -292,7 +292,7 @@ TEST_F(LoadingTest, SirenOnlyWithSoundOn) {
     TearDown();
     SetUp();
     // With sound off the music already playing is left alone.
-    MUSIC = 0;
+    state().MUSIC = 0;
     audio().playMusic("the_last_crusade.mp3", true);
     audio().clearCalls();
     open();

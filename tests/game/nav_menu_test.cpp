@@ -19,7 +19,7 @@ class MenuTest : public NavTest {
   protected:
     // The menu, with its buttons slid into place and the recordings of the build cleared.
     HelloWorld* openSettled() {
-        run(HelloWorld::createScene());
+        run(HelloWorld::createScene(game()));
         advance(1.1f);
         audio().clearCalls();
         return topLayer<HelloWorld>();
@@ -40,7 +40,7 @@ class MenuTest : public NavTest {
 };
 
 TEST_F(MenuTest, BuildsItsSpritesInDrawingOrder) {
-    run(HelloWorld::createScene());
+    run(HelloWorld::createScene(game()));
     auto* menu = topLayer<HelloWorld>();
     ASSERT_NE(menu, nullptr);
     const std::vector<std::string> order = {"background", "character2", "character1",
@@ -78,7 +78,7 @@ TEST_F(MenuTest, FiguresAndButtonsSlideIntoPlace) {
         {"title2", {283, 565}, {283, 565}, 0},
         {"title3", {497, 669}, {497, 669}, 0},
     };
-    auto screen = HelloWorld::createScene();
+    auto screen = HelloWorld::createScene(game());
     for (const auto& row : table) {
         auto* node = screen->children().front()->childByName(row.name);
         ASSERT_NE(node, nullptr) << row.name;
@@ -112,10 +112,10 @@ TEST_F(MenuTest, StartsTheMenuMusicWhateverTheSoundSwitchSays) {
         SCOPED_TRACE(row.music);
         TearDown();
         SetUp();
-        MUSIC = row.music;
+        state().MUSIC = row.music;
         audio().playMusic("constant_wail_from_police_siren.mp3", true);
         audio().clearCalls();
-        run(HelloWorld::createScene());
+        run(HelloWorld::createScene(game()));
         ASSERT_GE(audio().calls().size(), 2u);
         EXPECT_EQ(audio().calls()[0].op, "stopMusic");
         EXPECT_EQ(audio().calls()[1].op, "playMusic");
@@ -160,7 +160,7 @@ TEST_F(MenuTest, SoundSwitchRoundTrip) {
     const engine::Vec2 p = centreOf(menu->soundButton->boundingBox());
 
     tapAt(p);
-    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(state().MUSIC, 0);
     EXPECT_EQ(menu->soundButton->pictureName(), "Panal_Sound_Off.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 0.0f);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
@@ -168,7 +168,7 @@ TEST_F(MenuTest, SoundSwitchRoundTrip) {
 
     advance(0.5f);  // the press feedback has ended
     tapAt(centreOf(menu->soundButton->boundingBox()));
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(menu->soundButton->pictureName(), "Panal_Sound_On.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 1.0f);
     // Switching on is silent: the tap sound was decided while sound was still off.
@@ -193,7 +193,7 @@ TEST_F(MenuTest, MoreOnlyAsksTheHost) {
     ASSERT_EQ(host().count("openURL"), 1);
     EXPECT_EQ(host().calls()[0].args, std::vector<std::string>{"moreshow"});
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(topKind(), "HelloWorld");
     EXPECT_FALSE(eng().screens().hasPending());
 }
@@ -203,7 +203,7 @@ TEST_F(MenuTest, TheFirstButtonHitDecides) {
     HelloWorld* menu = openSettled();
     menu->soundButton->setPosition(menu->playButton->position());
     tapAt(centreOf(menu->playButton->boundingBox()));
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(topKind(), "MapView");
 
     // The sound switch is tested before More: More laid over the switch is not asked.
@@ -212,12 +212,12 @@ TEST_F(MenuTest, TheFirstButtonHitDecides) {
     menu = openSettled();
     menu->moreButton->setPosition(menu->soundButton->position());
     tapAt(centreOf(menu->soundButton->boundingBox()));
-    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(state().MUSIC, 0);
     EXPECT_EQ(host().count("openURL"), 0);
 }
 
 TEST_F(MenuTest, ButtonsReactWhileStillSlidingIn) {
-    run(HelloWorld::createScene());
+    run(HelloWorld::createScene(game()));
     advanceTo(0.75);
     auto* menu = topLayer<HelloWorld>();
     // Where Play is at this instant, on screen but not yet where it will rest.
@@ -233,7 +233,7 @@ TEST_F(MenuTest, TapOffTheButtonsDoesNothing) {
     HelloWorld* menu = openSettled();
     tapAt(pointOffTheButtons(menu));
     expectNoReaction();
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(topKind(), "HelloWorld");
 }
 

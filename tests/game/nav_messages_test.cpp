@@ -25,9 +25,9 @@ enum class Message { Briefing, Ending };
 class MessagesTest : public NavTest {
   protected:
     Messagescreen* show(Message m) {
-        Start_Msg = m == Message::Briefing ? 1 : 0;
-        End_Msg = m == Message::Ending ? 1 : 0;
-        run(Messagescreen::createScene());
+        state().Start_Msg = m == Message::Briefing ? 1 : 0;
+        state().End_Msg = m == Message::Ending ? 1 : 0;
+        run(Messagescreen::createScene(game()));
         return topLayer<Messagescreen>();
     }
     std::vector<engine::ProgressTimer*> lines(Messagescreen* screen, Message m) {
@@ -172,7 +172,7 @@ TEST_F(MessagesTest, TypingSoundOnlyWithSoundOnYetAlwaysStoppedAtTheEnd) {
         SCOPED_TRACE(row.message == Message::Briefing ? "briefing" : "ending");
         TearDown();
         SetUp();
-        MUSIC = row.music;
+        state().MUSIC = row.music;
         show(row.message);
         if (row.music == 1) {
             ASSERT_EQ(audio().calls().size(), 2u);
@@ -211,16 +211,16 @@ TEST_F(MessagesTest, TheTypingSoundGoesWithAMessageLeftEarly) {
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
-        MUSIC = row.music;
-        Start_Msg = row.message == Message::Briefing ? 1 : 0;
-        End_Msg = row.message == Message::Ending ? 1 : 0;
+        state().MUSIC = row.music;
+        state().Start_Msg = row.message == Message::Briefing ? 1 : 0;
+        state().End_Msg = row.message == Message::Ending ? 1 : 0;
         auto screen = engine::Screen::create(eng());
         auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
-        beneath->addChild(Messagescreen::create(eng()), 100, "message");
+        beneath->addChild(Messagescreen::create(game()), 100, "message");
         run(std::move(screen));
         advance(row.shownFor);
         audio().clearCalls();
-        conventions::replaceScreen(LevelScreen::createScene(), 0.5f);
+        conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
         settle();
         EXPECT_EQ(topKind(), "LevelScreen");
         EXPECT_EQ(audio().count("stopAllEffects"), row.typingStopped ? 1 : 0);
@@ -287,7 +287,7 @@ TEST_F(MessagesTest, SkipIsAcceptedOnceOnly) {
 }
 
 TEST_F(MessagesTest, SkipWithSoundOffIsSilent) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     Messagescreen* screen = show(Message::Briefing);
     press(skip(screen));
     EXPECT_EQ(audio().effectCount(), 0);
@@ -296,24 +296,24 @@ TEST_F(MessagesTest, SkipWithSoundOffIsSilent) {
 
 TEST_F(MessagesTest, TheStateListsTheMessageAsAnOverlayWhateverItsZOrder) {
     // A layer is an overlay by what it is, not by how high it lies.
-    Start_Msg = 1;
+    state().Start_Msg = 1;
     auto screen = engine::Screen::create(eng());
     auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
     beneath->addChild(engine::Layer::create(eng()), 200, "plain");
-    beneath->addChild(Messagescreen::create(eng()), 5, "message");
+    beneath->addChild(Messagescreen::create(game()), 5, "message");
     run(std::move(screen));
-    const std::string state = automation::stateJson(eng());
+    const std::string state = automation::stateJson(game());
     EXPECT_NE(state.find("\"overlays\":[\"Messagescreen\"]"), std::string::npos) << state;
 }
 
 TEST_F(MessagesTest, OverlaySwallowsEveryTouchAndOnlySkipReacts) {
     // The overlay laid over another layer that would claim any touch.
-    Start_Msg = 1;
+    state().Start_Msg = 1;
     auto screen = engine::Screen::create(eng());
     auto* beneath = screen->addChild(engine::Layer::create(eng()), 0, "beneath");
     int reached = 0;
     conventions::listenForTouches(beneath, false, [&](engine::Touch&) { ++reached; });
-    auto* overlay = beneath->addChild(Messagescreen::create(eng()), 100, "overlay");
+    auto* overlay = beneath->addChild(Messagescreen::create(game()), 100, "overlay");
     run(std::move(screen));
     audio().clearCalls();
 
@@ -331,9 +331,9 @@ TEST_F(MessagesTest, OverlaySwallowsEveryTouchAndOnlySkipReacts) {
 }
 
 TEST_F(MessagesTest, WithNeitherMessageSkipDoesNothing) {
-    Start_Msg = 0;
-    End_Msg = 0;
-    run(Messagescreen::createScene());
+    state().Start_Msg = 0;
+    state().End_Msg = 0;
+    run(Messagescreen::createScene(game()));
     auto* screen = topLayer<Messagescreen>();
     for (auto* line : screen->startLines)
         EXPECT_EQ(line, nullptr);

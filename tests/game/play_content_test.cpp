@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetValue{10, 2, SheetValue::LensCopyOnScreen, 9, 612, 241}));
 
 TEST_F(PlayTest, HudStartsWithAFullClockAnEmptyScoreAndTheSwitchShowingTheSound) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     PlayArea* pa = open(4, 2);
     EXPECT_EQ(pa->timeLabel->text(), "00:00");
     EXPECT_EQ(pa->scoreLabel->text(), "00 /100");

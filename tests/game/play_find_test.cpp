@@ -250,22 +250,22 @@ TEST_F(PlayTest, TheTenthFindCompletesTheLevelOnceOneSecondLater) {
     EXPECT_TRUE(pa->isPaused());
     advance(3);
     EXPECT_EQ(audio().effectCount("Level complete.mp3"), 1);
-    EXPECT_EQ(subLevel1, 2);
+    EXPECT_EQ(state().subLevel(1), 2);
 }
 
 TEST_F(PlayTest, MutedOnTheMenuTheLevelsSwitchShowsOffAndOnePressTurnsBothOn) {
-    run(HelloWorld::createScene());
+    run(HelloWorld::createScene(game()));
     advance(1.1f);
     HelloWorld* menu = topLayer<HelloWorld>();
     tapOn(menu->soundButton);
-    ASSERT_EQ(MUSIC, 0);
+    ASSERT_EQ(state().MUSIC, 0);
 
     PlayArea* pa = open(2, 1);
     EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
     EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 0);
     tapOn(pa->soundButton);
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_FLOAT_EQ(audio().musicVolume(), 1);
     EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
     EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_On.png");
@@ -274,7 +274,7 @@ TEST_F(PlayTest, MutedOnTheMenuTheLevelsSwitchShowsOffAndOnePressTurnsBothOn) {
 TEST_F(PlayTest, SoundOffSilencesFindsButStillScores) {
     PlayArea* pa = open(9, 3);
     tapOn(pa->soundButton);
-    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(state().MUSIC, 0);
     EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
     EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 0);
@@ -284,7 +284,7 @@ TEST_F(PlayTest, SoundOffSilencesFindsButStillScores) {
     EXPECT_EQ(finds(audio()), 0);
 
     tapOn(pa->soundButton);
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_On.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 1);
     tapObject(1);

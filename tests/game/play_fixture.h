@@ -15,9 +15,9 @@
 class PlayTest : public GameTest {
   protected:
     PlayArea* open(int caseNo, int levelNo) {
-        isCaseNo = caseNo;
-        isLevelNo = levelNo;
-        run(PlayArea::createScene());
+        state().isCaseNo = caseNo;
+        state().isLevelNo = levelNo;
+        run(PlayArea::createScene(game()));
         PlayArea* play = topLayer<PlayArea>();
         EXPECT_NE(play, nullptr);
         return play;

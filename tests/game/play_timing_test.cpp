@@ -58,7 +58,7 @@ class PlayTimeTest : public PlayTest {
 TEST_F(PlayTimeTest, HintChargesForTwentySecondsThenMarksTheLowestUnfoundObject) {
     PlayArea* pa = open(2, 3);
     findAll({0, 1});
-    const int hintsBefore = Is_Hint;
+    const int hintsBefore = state().Is_Hint;
 
     until(19.8);
     tapOn(pa->hintButton);
@@ -71,7 +71,7 @@ TEST_F(PlayTimeTest, HintChargesForTwentySecondsThenMarksTheLowestUnfoundObject)
     EXPECT_FALSE(pa->isScheduled("Show_Hint_Time"));
     tapOn(pa->hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 1);
-    EXPECT_EQ(Is_Hint, hintsBefore - 1);
+    EXPECT_EQ(state().Is_Hint, hintsBefore - 1);
     EXPECT_EQ(pa->hintTimer->percentage(), 0);
     auto effects = hintEffects();
     ASSERT_EQ(effects.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(PlayTimeTest, HintInLevel2MarksTheInvisibleObjectsPlace) {
 
 TEST_F(PlayTimeTest, WithNoHintsLeftAPressEmptiesTheTimerForGood) {
     PlayArea* pa = open(3, 3);
-    Is_Hint = 0;
+    state().Is_Hint = 0;
     until(10.05);
     EXPECT_GT(pa->hintTimer->percentage(), 40);
     tapOn(pa->hintButton);
@@ -143,8 +143,8 @@ TEST_F(PlayTimeTest, ClockCountsDownFromTwoMinutesOnceASecond) {
 }
 
 TEST_F(PlayTimeTest, RunningOutShowsGameOverHalfASecondLaterAndStoresNothing) {
-    GameState::seedProgressKeys(store());
-    GameState::loadProgressKeys(store());
+    state().seedProgressKeys(store());
+    state().loadProgressKeys(store());
     const auto before = storeValues();
     PlayArea* pa = open(1, 2);
     tapObject(0);
@@ -160,8 +160,8 @@ TEST_F(PlayTimeTest, RunningOutShowsGameOverHalfASecondLaterAndStoresNothing) {
         EXPECT_FALSE(m->isEnabled());
     EXPECT_EQ(audio().effectCount("gameover1.mp3"), 1);
     EXPECT_EQ(storeValues(), before);
-    EXPECT_EQ(CURRENT_LEVEL1, 1);
-    EXPECT_EQ(subLevel1, 1);
+    EXPECT_EQ(state().CURRENT_LEVEL(1), 1);
+    EXPECT_EQ(state().subLevel(1), 1);
 
     // The label pulses under the panel; the back key does nothing there.
     advance(1);
@@ -187,7 +187,7 @@ TEST_P(LastMomentTest, AllObjectsFoundNeverEndsInGameOver) {
     EXPECT_EQ(audio().effectCount("gameover1.mp3"), 0);
     ASSERT_NE(pa->levelCompleteTitle, nullptr);
     EXPECT_EQ(store().getInt("CASE2_3"), 1);
-    EXPECT_EQ(subLevel2, 1);
+    EXPECT_EQ(state().subLevel(2), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NearTimeOut, LastMomentTest, ::testing::Values(120.8, 121.2));
@@ -303,9 +303,9 @@ class ProgressTest : public PlayTimeTest, public ::testing::WithParamInterface<P
 
 TEST_P(ProgressTest, CompletionAdvancesTheCaseAndStoresItAtOnce) {
     const ProgressCase p = GetParam();
-    GameState::DEFAULT_LEVEL(5) = p.defaultLevel;
-    GameState::CURRENT_LEVEL(5) = p.currentLevel;
-    GameState::subLevel(5) = p.sub;
+    state().DEFAULT_LEVEL(5) = p.defaultLevel;
+    state().CURRENT_LEVEL(5) = p.currentLevel;
+    state().subLevel(5) = p.sub;
     PlayArea* pa = open(5, p.level);
     std::vector<std::string> journal;
     store().setObserver([&](const std::string& op, const std::string& key) {
@@ -313,9 +313,9 @@ TEST_P(ProgressTest, CompletionAdvancesTheCaseAndStoresItAtOnce) {
     });
     completeWith(pa, 0, 30);
 
-    EXPECT_EQ(DEFAULT_LEVEL5, p.defaultAfter);
-    EXPECT_EQ(CURRENT_LEVEL5, p.currentAfter);
-    EXPECT_EQ(subLevel5, p.subAfter);
+    EXPECT_EQ(state().DEFAULT_LEVEL(5), p.defaultAfter);
+    EXPECT_EQ(state().CURRENT_LEVEL(5), p.currentAfter);
+    EXPECT_EQ(state().subLevel(5), p.subAfter);
     EXPECT_EQ(store().getInt("subLevel5"), p.subAfter);
     // Every key of the completion goes out in one flush: a kill cannot split them.
     std::vector<std::string> expected = {"CASE5_" + std::to_string(p.level)};
@@ -349,11 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayTimeTest, AProgressValueAtTheIntegerLimitIsReportedAndKept) {
     std::vector<std::string> warnings;
     engine::setWarningSink([&](const std::string& line) { warnings.push_back(line); });
-    GameState::subLevel(6) = INT32_MAX;
+    state().subLevel(6) = INT32_MAX;
     PlayArea* pa = open(6, 2);
     completeWith(pa, 1, 30);
     engine::setWarningSink({});
-    EXPECT_EQ(subLevel6, INT32_MAX);
+    EXPECT_EQ(state().subLevel(6), INT32_MAX);
     EXPECT_EQ(store().getInt("subLevel6"), INT32_MAX);
     int aboutIt = 0;
     for (const auto& w : warnings)

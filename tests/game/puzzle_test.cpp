@@ -25,9 +25,9 @@ class PuzzleTest : public GameTest {
   protected:
     // The puzzle of a case pushed over a level selection, standing in for the level beneath.
     PuzzleView* openOverBase(int caseNo) {
-        isCaseNo = caseNo;
-        run(LevelScreen::createScene());
-        conventions::pushScreen(PuzzleView::createScene());
+        state().isCaseNo = caseNo;
+        run(LevelScreen::createScene(game()));
+        conventions::pushScreen(PuzzleView::createScene(game()));
         frame();
         return topLayer<PuzzleView>();
     }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.param.caseNo); });
 
 TEST_F(PuzzleTest, BuildsTheScreenFurnitureInOrder) {
-    MUSIC = 0;
+    state().MUSIC = 0;
     PuzzleView* view = openOverBase(4);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->background->picture(), "puzzle_bg.jpg");
@@ -410,7 +410,7 @@ TEST_F(PuzzleTest, TheMoreButtonAndAPieceUnderItAnswerTheSameTouch) {
     up(0, more.x, more.y);
 
     // Silent with sound off, the request still goes out.
-    MUSIC = 0;
+    state().MUSIC = 0;
     advance(1.1f);
     tap(more.x, more.y);
     EXPECT_EQ(host().count("openURL"), 2);
@@ -436,7 +436,7 @@ TEST_F(PuzzleTest, TheSolvedPuzzlePopsItselfOneSecondAfterTheLastPlacement) {
 
 TEST_F(PuzzleTest, ACaseNumberThatChangesWhilePlayingStillLetsThePuzzleFinish) {
     PuzzleView* view = openScattered(6);
-    isCaseNo = 0;
+    state().isCaseNo = 0;
     for (int i = 1; i < view->lastPiece; ++i)
         placePiece(view, i);
     EXPECT_TRUE(solved(view));
@@ -446,9 +446,9 @@ TEST_F(PuzzleTest, ACaseNumberThatChangesWhilePlayingStillLetsThePuzzleFinish) {
 }
 
 TEST_F(PuzzleTest, TheLevelBeneathStandsStillAndResumesWhereItWas) {
-    isCaseNo = 1;
-    isLevelNo = 1;
-    run(PlayArea::createScene());
+    state().isCaseNo = 1;
+    state().isLevelNo = 1;
+    run(PlayArea::createScene(game()));
     auto* level = topLayer<PlayArea>();
     ASSERT_NE(level, nullptr);
     advance(3.5f);
@@ -542,13 +542,13 @@ TEST_F(PuzzleTest, TheSoundSwitchFlipsSilentlyAndRestoresOnTheSecondPress) {
     PuzzleView* view = openScattered(5);
     const auto p = centreOf(view->soundButton->worldBoundingBox());
     tap(p.x, p.y);
-    EXPECT_EQ(MUSIC, 0);
+    EXPECT_EQ(state().MUSIC, 0);
     EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_Off.png");
     EXPECT_EQ(view->soundButton->selectedPicture(), "Panal_Sound_Off.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 0.0f);
     advance(0.5f);
     tap(p.x, p.y);
-    EXPECT_EQ(MUSIC, 1);
+    EXPECT_EQ(state().MUSIC, 1);
     EXPECT_EQ(view->soundButton->normalPicture(), "Panal_Sound_On.png");
     EXPECT_FLOAT_EQ(audio().musicVolume(), 1.0f);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 0);
@@ -575,10 +575,10 @@ class PuzzleSoundSwitchTest : public PuzzleTest,
 
 TEST_P(PuzzleSoundSwitchTest, TheLevelsSwitchShowsWhatThePuzzleLeft) {
     const SwitchThroughThePuzzle c = GetParam();
-    isCaseNo = 1;
-    isLevelNo = 1;
-    MUSIC = c.musicInTheLevel;
-    run(PlayArea::createScene());
+    state().isCaseNo = 1;
+    state().isLevelNo = 1;
+    state().MUSIC = c.musicInTheLevel;
+    run(PlayArea::createScene(game()));
     auto* level = topLayer<PlayArea>();
     ASSERT_NE(level, nullptr);
     advance(3.5f);
@@ -603,13 +603,14 @@ TEST_P(PuzzleSoundSwitchTest, TheLevelsSwitchShowsWhatThePuzzleLeft) {
 
     EXPECT_EQ(level->soundButton->normalPicture(), c.levelShowsAfter);
     EXPECT_EQ(level->soundButton->selectedPicture(), c.levelShowsAfter);
-    EXPECT_EQ(conventions::soundPicture(), c.levelShowsAfter) << "the switch and MUSIC disagree";
+    EXPECT_EQ(conventions::soundPicture(state()), c.levelShowsAfter)
+        << "the switch and MUSIC disagree";
 
-    const int before = MUSIC;
+    const int before = state().MUSIC;
     const auto levelSwitch = centreOf(level->soundButton->worldBoundingBox());
     tap(levelSwitch.x, levelSwitch.y);
-    EXPECT_EQ(MUSIC, 1 - before);
-    EXPECT_EQ(level->soundButton->normalPicture(), conventions::soundPicture());
+    EXPECT_EQ(state().MUSIC, 1 - before);
+    EXPECT_EQ(level->soundButton->normalPicture(), conventions::soundPicture(state()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

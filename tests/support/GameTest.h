@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/host.h"
+#include "game/app/Game.h"
 
 class GameTest : public ::testing::Test {
   protected:
@@ -23,6 +24,10 @@ class GameTest : public ::testing::Test {
     engine::RecordingAudio& audio() { return session_->audio(); }
     engine::HostRecorder& host() { return host_; }
     engine::Settings& store() { return eng().settings(); }
+    // The game the screens are built for (a fresh launch's state); a test that launches the
+    // application reads the application's game instead.
+    Game& game() { return session_->game(); }
+    GameState& state() { return game().state(); }
 
     // Runs the screen as the first screen and steps one frame so it is on top.
     void run(std::unique_ptr<engine::Screen> screen);
