@@ -97,14 +97,15 @@ TEST_F(RedrawPixels, AFrameSkippedAsUnchangedLooksLikeAFullRedrawOnEveryScreen) 
     play(road::launchToMap() + road::mapToCase1Levels() + road::playCase(1));
 
     // The case map pulses the case in progress until every case is closed; then it stands still.
-    state().actionNo = 11;
-    run(MapView::createScene(game()));
+    Game& launched = *app.game();
+    launched.state().actionNo = 11;
+    run(MapView::createScene(launched));
     play(road::wait(3) + "drag 600 400 400 300 0.3\n" + road::wait(3));
 
     // A level with weather (falling leaves, lights) is never still; case 4 has none.
-    state().isCaseNo = 4;
-    state().isLevelNo = 3;
-    run(PlayArea::createScene(game()));
+    launched.state().isCaseNo = 4;
+    launched.state().isLevelNo = 3;
+    run(PlayArea::createScene(launched));
     play(road::wait(2) + road::findObjects(4, 3, 1, 3) + road::wait(3));
 
     for (const char* kind : {"New_Loading", "HelloWorld", "MapView", "LevelScreen", "PlayArea",
