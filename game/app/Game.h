@@ -1,11 +1,17 @@
-// One running game: the engine it runs on and its game state. The application starts one for its
-// engine at launch (a test or a tool may start one on an engine of its own); every screen is
-// built for a game, keeps it, and hands it on to the nodes and rules it makes that need it. Two
-// games on two engines in one program never see each other's state or screens.
+// One running game: the engine it runs on, its game state and the routes between its screens. The
+// application starts one for its engine at launch (a test or a tool may start one on an engine of
+// its own); every screen is built for a game, keeps it, and hands it on to the nodes and rules it
+// makes that need it. Two games on two engines in one program never see each other's state or
+// screens.
 #pragma once
 
+#include <memory>
+
 #include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/screens.h"
 #include "game/app/GameState.h"
+#include "game/app/Route.h"
 
 class Game {
   public:
@@ -20,6 +26,15 @@ class Game {
     engine::Engine& engine() const { return engine_; }
     GameState& state() { return state_; }
     const GameState& state() const { return state_; }
+
+    // Goes along the route (game/app/Route.h): the screen of its place is built now and shown
+    // from the start of the next frame. A screen that cannot be built leaves the running one.
+    void go(const Route& route);
+    // The screen of a place, as its class's builder makes it (the first screen; tests).
+    std::unique_ptr<engine::Screen> screenFor(Place place);
+    // The case message (briefing or ending, by Start_Msg and End_Msg) as an overlay, to lay over
+    // the running screen's layer above everything on it; null when it cannot be built.
+    std::unique_ptr<engine::Layer> caseMessageOverlay();
 
   private:
     engine::Engine& engine_;

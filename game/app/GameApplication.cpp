@@ -1,7 +1,6 @@
 #include "game/app/GameApplication.h"
 
 #include "game/app/GameState.h"
-#include "game/screens/New_Loading.h"
 #include "game/tables/DesignSize.h"
 
 void GameApplication::initRenderConfig(engine::RenderConfig& config) {
@@ -14,7 +13,7 @@ bool GameApplication::applicationDidFinishLaunching(engine::Engine& eng) {
 
     game.state().startProgress(eng.settings());
 
-    eng.screens().runFirst(New_Loading::createScene(game));
+    eng.screens().runFirst(game.screenFor(Place::Loading));
     return true;
 }
 

@@ -3,11 +3,14 @@
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/arrest/ArrestCases.h"
-#include "game/screens/LevelScreen.h"
-#include "game/screens/Messagescreen.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -160,14 +163,14 @@ void ArrestView::replaceScreen(float) {
     // The arrest recorded the closed case already; otherwise it is recorded and flushed now,
     // before the ending shows, so it survives the game being stopped.
     if (!caseClosed) state().closeCase(engine().settings(), state().isCaseNo);
-    if (auto overlay = Messagescreen::create(game())) addChild(std::move(overlay), 100);
+    if (auto overlay = game().caseMessageOverlay()) addChild(std::move(overlay), 100);
 }
 
 void ArrestView::levelCompelete(float) {
-    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+    game().go(kToLevelSelection);
 }
 
 void ArrestView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
+    game().go(kBackToLevelSelection);
 }

@@ -13,11 +13,17 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class ArrestView : public engine::Layer {
   public:
     explicit ArrestView(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the arrest screen leads.
+    static constexpr Route kToLevelSelection =
+        fadeTo(Place::LevelSelection, 1.0f);  // a wrong choice
+    static constexpr Route kBackToLevelSelection =
+        fadeTo(Place::LevelSelection, 0.5f);  // the back key
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

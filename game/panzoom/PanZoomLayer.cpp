@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/app/Conventions.h"
+#include "game/app/ScaleFactors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/play/LevelContent.h"
 
-#include "game/app/Conventions.h"
+#include "game/app/Names.h"
 #include "game/arrest/ArrestCases.h"
 #include "game/puzzle/PuzzleCases.h"
 #include "game/tables/AssetNames.h"

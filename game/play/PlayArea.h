@@ -25,6 +25,7 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 #include "game/play/SceneGestures.h"
 #include "game/play/SceneNodes.h"
 #include "game/play/SceneView.h"
@@ -34,6 +35,19 @@ class PlayArea : public engine::Layer {
   public:
     explicit PlayArea(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the level leads.
+    static constexpr Route kToPuzzle = pushOn(Place::Puzzle);  // the puzzle, over the level
+    static constexpr Route kReplay =
+        fadeTo(Place::Level, 1.0f);  // the replay buttons: the same level anew
+    static constexpr Route kToLevelSelection =
+        fadeTo(Place::LevelSelection, 1.0f);  // the panels' level buttons, next after level 1 or 2
+    static constexpr Route kBackToLevelSelection =
+        fadeTo(Place::LevelSelection, 0.5f);  // the back key
+    static constexpr Route kToMainMenu =
+        fadeTo(Place::MainMenu, 1.0f);  // the pause panel's home button
+    static constexpr Route kToCaseMap =
+        fadeTo(Place::CaseMap, 1.0f);                                // the pause panel's map button
+    static constexpr Route kToArrest = fadeTo(Place::Arrest, 1.0f);  // next after level 3
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

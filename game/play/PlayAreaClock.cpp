@@ -2,9 +2,8 @@
 #include "game/play/PlayArea.h"
 
 #include "engine/actions.h"
-#include "game/app/Conventions.h"
+#include "game/app/Sound.h"
 #include "game/play/PlayAreaShared.h"
-#include "game/screens/LevelScreen.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -54,11 +53,11 @@ void PlayArea::is_GameOver(float) {
 void PlayArea::Go_Restert_Click() {
     conventions::tapSound(game());
     pressFeedback(overReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
+    game().go(kReplay);
 }
 
 void PlayArea::GO_Home_Click() {
     conventions::tapSound(game());
     pressFeedback(overLevelButton);
-    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+    game().go(kToLevelSelection);
 }

@@ -5,11 +5,10 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/arrest/ArrestView.h"
+#include "game/app/Names.h"
+#include "game/app/Sound.h"
 #include "game/play/PlayAreaShared.h"
-#include "game/screens/LevelScreen.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -95,14 +94,14 @@ void PlayArea::star_save(int starCount) {
 void PlayArea::LC_Home_Click() {
     conventions::tapSound(game());
     pressFeedback(completeReplayButton);
-    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
+    game().go(kReplay);
 }
 
 void PlayArea::LC_Next_Click() {
     conventions::tapSound(game());
     pressFeedback(completeNextButton);
     if (state().isLevelNo == 3)
-        conventions::replaceScreen(ArrestView::createScene(game()), 1.0f);
+        game().go(kToArrest);
     else
-        conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+        game().go(kToLevelSelection);
 }

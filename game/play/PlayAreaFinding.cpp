@@ -4,11 +4,10 @@
 
 #include "engine/actions.h"
 #include "engine/particles.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
+#include "game/app/Sound.h"
 #include "game/play/PlayAreaShared.h"
-#include "game/puzzle/PuzzleView.h"
-#include "game/screens/LevelScreen.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -98,7 +97,7 @@ void PlayArea::level1Touch(engine::Touch& touch) {
             objectFlags[i] = 0;
             objectIcons[i]->runAction(engine::fadeIn(1.0f));
         }
-        conventions::pushScreen(PuzzleView::createScene(game()));
+        game().go(kToPuzzle);
     }
 
     for (int i = 5; i < 10; ++i) {
@@ -209,5 +208,5 @@ void PlayArea::onTouchEnded(engine::Touch& touch) {
 
 void PlayArea::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
+    game().go(kBackToLevelSelection);
 }

@@ -2,8 +2,8 @@
 #include "game/play/PlayArea.h"
 
 #include "engine/particles.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/Sound.h"
 #include "game/play/PlayAreaShared.h"
 #include "game/tables/ScreenAssets.h"
 

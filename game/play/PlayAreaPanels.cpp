@@ -2,10 +2,8 @@
 #include "game/play/PlayArea.h"
 
 #include "engine/actions.h"
-#include "game/app/Conventions.h"
-#include "game/screens/HelloWorld.h"
-#include "game/screens/LevelScreen.h"
-#include "game/screens/MapView.h"
+#include "game/app/Buttons.h"
+#include "game/app/Sound.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -58,12 +56,12 @@ void PlayArea::Pause_Resume_Click() {
 
 void PlayArea::Pause_Restert_Click() {
     conventions::tapSound(game());
-    conventions::replaceScreen(PlayArea::createScene(game()), 1.0f);
+    game().go(kReplay);
 }
 
 void PlayArea::Pause_Home_Click() {
     conventions::tapSound(game());
-    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+    game().go(kToLevelSelection);
 }
 
 void PlayArea::call_Sound_On_Off() {
@@ -89,17 +87,17 @@ void PlayArea::showSoundState() {
 
 void PlayArea::call_Home_Click() {
     conventions::tapSound(game());
-    conventions::replaceScreen(HelloWorld::createScene(game()), 1.0f);
+    game().go(kToMainMenu);
 }
 
 void PlayArea::call_Map_Click() {
     conventions::tapSound(game());
-    conventions::replaceScreen(MapView::createScene(game()), 1.0f);
+    game().go(kToCaseMap);
 }
 
 void PlayArea::call_GoNext_Click() {
     conventions::tapSound(game());
-    conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+    game().go(kToLevelSelection);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/app/Conventions.h"
+#include "game/app/Names.h"
 #include "game/tables/AssetNames.h"
 
 namespace puzzle {

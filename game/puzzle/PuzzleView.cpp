@@ -3,10 +3,13 @@
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
-#include "game/screens/HelloWorld.h"
-#include "game/screens/LevelScreen.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -202,9 +205,9 @@ void PuzzleView::replaceScreen(float) {
     // The level screen waits beneath; a puzzle run on its own has nothing to return to and
     // goes to the level selection instead of leaving no screen at all.
     if (engine().screens().stack().size() >= 2)
-        conventions::popScreen(engine());
+        engine().screens().pop();
     else
-        conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
+        game().go(kBackToLevelSelection);
 }
 
 void PuzzleView::call_Sound_On_Off() {
@@ -217,10 +220,10 @@ void PuzzleView::call_Sound_On_Off() {
 }
 
 void PuzzleView::call_Home_Click() {
-    conventions::replaceScreen(HelloWorld::createScene(game()), 1.0f);
+    game().go(kToMainMenu);
 }
 
 void PuzzleView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
+    game().go(kBackToLevelSelection);
 }

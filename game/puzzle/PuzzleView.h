@@ -14,12 +14,17 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 #include "game/puzzle/PuzzleCases.h"
 
 class PuzzleView : public engine::Layer {
   public:
     explicit PuzzleView(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the puzzle leads.
+    static constexpr Route kToMainMenu = fadeTo(Place::MainMenu, 1.0f);  // the home button
+    static constexpr Route kBackToLevelSelection =
+        fadeTo(Place::LevelSelection, 0.5f);  // the back key; solved with no level beneath
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

@@ -1,10 +1,13 @@
 #include "game/screens/HelloWorld.h"
 
 #include "engine/actions.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/host/HostBridge.h"
-#include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -66,7 +69,7 @@ void HelloWorld::onTouchBegan(engine::Touch& touch) {
     engine::Vec2 location = convertToNodeSpace(touch.location);
     if (playButton->boundingBox().containsPoint(location)) {
         pressed(playButton);
-        conventions::replaceScreen(MapView::createScene(game()), 0.5f);
+        game().go(kToCaseMap);
     } else if (soundButton->boundingBox().containsPoint(location)) {
         // The tap sound is decided before the switch: switching sound on is silent.
         conventions::tapSound(game());

@@ -11,11 +11,14 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class HelloWorld : public engine::Layer {
   public:
     explicit HelloWorld(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the main menu leads.
+    static constexpr Route kToCaseMap = fadeTo(Place::CaseMap, 0.5f);  // Play
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

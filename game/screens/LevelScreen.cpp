@@ -2,11 +2,14 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/host/HostBridge.h"
-#include "game/screens/MapView.h"
-#include "game/screens/New_Loading.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/ScreenAssets.h"
 
@@ -131,18 +134,17 @@ void LevelScreen::onTouchBegan(engine::Touch& touch) {
         state().isLevelNo = i + 1;
         state().IS_playarea = 1;
         HostBridge::openURL(engine(), HostBridge::kAdUnitId);
-        conventions::replaceScreen(New_Loading::createScene(game()), 1.0f);
+        game().go(kToLoading);
     }
 
     if (homeButton->boundingBox().containsPoint(location)) {
         conventions::tapSound(game());
         homeButton->runAction(sequence(scaleTo(0.2f, scaleFactorX * 1.6f, scaleFactorY * 1.6f),
                                        scaleTo(0.2f, scaleFactorX * 1.5f, scaleFactorY * 1.5f)));
-        conventions::replaceScreen(MapView::createScene(game()), 1.0f);
+        game().go(kToCaseMap);
     }
 }
 
 void LevelScreen::onKeyReleased(engine::KeyCode key) {
-    if (key == engine::KeyCode::Back)
-        conventions::replaceScreen(MapView::createScene(game()), 0.5f);
+    if (key == engine::KeyCode::Back) game().go(kBackToCaseMap);
 }

@@ -14,11 +14,16 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class LevelScreen : public engine::Layer {
   public:
     explicit LevelScreen(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the level selection leads.
+    static constexpr Route kToLoading = fadeTo(Place::Loading, 1.0f);      // an open level
+    static constexpr Route kToCaseMap = fadeTo(Place::CaseMap, 1.0f);      // the home button
+    static constexpr Route kBackToCaseMap = fadeTo(Place::CaseMap, 0.5f);  // the back key
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

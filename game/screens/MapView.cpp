@@ -5,12 +5,14 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/panzoom/PanZoomLayer.h"
-#include "game/screens/HelloWorld.h"
-#include "game/screens/Messagescreen.h"
-#include "game/screens/New_Loading.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/MapPlaces.h"
 #include "game/tables/ScreenAssets.h"
@@ -153,17 +155,17 @@ void MapView::menuAction(engine::MenuButton* sender) {
     if (n != 1) caseButtons[n - 1]->stopAllActions();
 
     if (n != 5) {
-        if (auto briefing = Messagescreen::create(game())) addChild(std::move(briefing), 100);
+        if (auto briefing = game().caseMessageOverlay()) addChild(std::move(briefing), 100);
     } else {
         // The fifth case's briefing has a screen of its own.
-        conventions::replaceScreenNow(Messagescreen::createScene(game()));
+        game().go(kToBriefingAlone);
     }
 }
 
 void MapView::call_Home_Click() {
     tapSound();
     state().IS_playarea = 0;
-    conventions::replaceScreen(New_Loading::createScene(game()), 1.0f);
+    game().go(kToLoading);
 }
 
 void MapView::More_Action() {
@@ -176,5 +178,5 @@ void MapView::tapSound() {
 
 void MapView::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    conventions::replaceScreen(HelloWorld::createScene(game()), 0.5f);
+    game().go(kToMainMenu);
 }

@@ -13,6 +13,7 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class PanZoomLayer;
 
@@ -20,6 +21,11 @@ class MapView : public engine::Layer {
   public:
     explicit MapView(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the case map leads.
+    static constexpr Route kToLoading = fadeTo(Place::Loading, 1.0f);    // the home button
+    static constexpr Route kToMainMenu = fadeTo(Place::MainMenu, 0.5f);  // the back key
+    static constexpr Route kToBriefingAlone =
+        cutTo(Place::CaseMessage);  // the fifth case's briefing, on a screen of its own
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

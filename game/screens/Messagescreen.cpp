@@ -2,10 +2,12 @@
 
 #include "engine/actions.h"
 #include "engine/engine.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
-#include "game/screens/LevelScreen.h"
-#include "game/screens/MapView.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
+#include "game/app/Sound.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/MessageLines.h"
 #include "game/tables/ScreenAssets.h"
@@ -205,7 +207,7 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
     };
     if (state().Start_Msg == 1 && skipReady()) {
         skipPressed();
-        conventions::replaceScreen(LevelScreen::createScene(game()), 1.0f);
+        game().go(kToLevelSelection);
         engine().audio().stopAllEffects();
         typing = false;
     }
@@ -213,6 +215,6 @@ void Messagescreen::onTouchBegan(engine::Touch& touch) {
         skipPressed();
         engine().audio().stopAllEffects();
         typing = false;
-        conventions::replaceScreen(MapView::createScene(game()), 1.0f);
+        game().go(kToCaseMap);
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class Messagescreen : public engine::Layer {
   public:
@@ -25,6 +26,10 @@ class Messagescreen : public engine::Layer {
     static std::unique_ptr<Messagescreen> create(Game& game);
     // A screen holding only the overlay.
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the case message leads.
+    static constexpr Route kToLevelSelection =
+        fadeTo(Place::LevelSelection, 1.0f);                           // SKIP on a briefing
+    static constexpr Route kToCaseMap = fadeTo(Place::CaseMap, 1.0f);  // SKIP on an ending
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

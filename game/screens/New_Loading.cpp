@@ -3,12 +3,12 @@
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
+#include "game/app/Names.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/SceneOf.h"
 #include "game/play/LevelContent.h"
-#include "game/play/PlayArea.h"
-#include "game/screens/HelloWorld.h"
-#include "game/screens/MapView.h"
 #include "game/tables/ScreenAssets.h"
 
 // The files this screen shows and plays (game/tables/ScreenAssets.h).
@@ -148,7 +148,7 @@ bool New_Loading::leaveIfReady() {
             if (state().IS_playarea == 0) return false;
             engine::logWarning(
                 "loading screen: the level's pictures cannot be fetched; back to the case map");
-            conventions::replaceScreen(MapView::createScene(game()), 0.5f);
+            game().go(kBackToCaseMap);
             return true;
         case engine::Availability::Coming:
             break;
@@ -158,7 +158,7 @@ bool New_Loading::leaveIfReady() {
 
 void New_Loading::handOver() {
     if (state().IS_playarea != 0)
-        conventions::replaceScreen(PlayArea::createScene(game()), 0.5f);
+        game().go(kToLevel);
     else
-        conventions::replaceScreen(HelloWorld::createScene(game()), 0.5f);
+        game().go(kToMainMenu);
 }

@@ -10,11 +10,19 @@
 #include "engine/screens.h"
 #include "engine/sprite.h"
 #include "game/app/Game.h"
+#include "game/app/Route.h"
 
 class New_Loading : public engine::Layer {
   public:
     explicit New_Loading(Game& game) : engine::Layer(game.engine()), game_(game) {}
     static std::unique_ptr<engine::Screen> createScene(Game& game);
+    // Where the loading screen leads.
+    static constexpr Route kToMainMenu =
+        fadeTo(Place::MainMenu, 0.5f);  // the ten seconds over, IS_playarea 0
+    static constexpr Route kToLevel =
+        fadeTo(Place::Level, 0.5f);  // the ten seconds over, IS_playarea set
+    static constexpr Route kBackToCaseMap =
+        fadeTo(Place::CaseMap, 0.5f);  // the level's pictures cannot be fetched
     // The game this screen was built for, and its state.
     Game& game() const { return game_; }
     GameState& state() const { return game_.state(); }

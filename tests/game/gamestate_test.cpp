@@ -2,9 +2,11 @@
 
 #include "engine/actions.h"
 #include "engine/sprite.h"
-#include "game/app/Conventions.h"
+#include "game/app/Buttons.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
+#include "game/app/ScaleFactors.h"
+#include "game/app/Sound.h"
 #include "game/host/HostBridge.h"
 #include "support/GameTest.h"
 

@@ -9,8 +9,8 @@
 #include "automation/script.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/Listeners.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/Messagescreen.h"
 #include "nav_support.h"
@@ -220,7 +220,7 @@ TEST_F(MessagesTest, TheTypingSoundGoesWithAMessageLeftEarly) {
         run(std::move(screen));
         advance(row.shownFor);
         audio().clearCalls();
-        conventions::replaceScreen(LevelScreen::createScene(game()), 0.5f);
+        game().go(fadeTo(Place::LevelSelection, 0.5f));
         settle();
         EXPECT_EQ(topKind(), "LevelScreen");
         EXPECT_EQ(audio().count("stopAllEffects"), row.typingStopped ? 1 : 0);

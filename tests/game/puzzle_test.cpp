@@ -8,8 +8,8 @@
 
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "game/app/Conventions.h"
 #include "game/app/GameState.h"
+#include "game/app/Sound.h"
 #include "game/play/PlayArea.h"
 #include "game/puzzle/PuzzleView.h"
 #include "game/screens/LevelScreen.h"
@@ -27,7 +27,7 @@ class PuzzleTest : public GameTest {
     PuzzleView* openOverBase(int caseNo) {
         state().isCaseNo = caseNo;
         run(LevelScreen::createScene(game()));
-        conventions::pushScreen(PuzzleView::createScene(game()));
+        game().go(pushOn(Place::Puzzle));
         frame();
         return topLayer<PuzzleView>();
     }
