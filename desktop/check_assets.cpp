@@ -31,6 +31,7 @@
 #include "game/screens/New_Loading.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/DesignSize.h"
+#include "game/tables/LevelTable.h"
 
 namespace fs = std::filesystem;
 
@@ -139,15 +140,15 @@ class Session {
 
 // A store in which every case is open, every level played with the given stars, every case solved.
 void openEverything(engine::Settings& store, GameState& state, int stars) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= level_content::kCases; ++n) {
         store.setInt(GameState::levelKey(n), 1);
         store.setInt(GameState::subLevelKey(n), 3);
         store.setInt(GameState::currentLevelKey(n), 4);
         store.setInt(GameState::defaultLevelKey(n), 4);
-        for (int level = 1; level <= 3; ++level)
+        for (int level = 1; level <= level_content::kLevels; ++level)
             store.setInt(GameState::starKey(n, level), stars);
     }
-    store.setInt(GameState::kActionNoKey, 11);
+    store.setInt(GameState::kActionNoKey, level_content::kCases + 1);
     store.flush();
     state.loadProgressKeys(store);
 }
@@ -216,7 +217,7 @@ void messages(Found& found) {
 
 void levelSelection(Found& found) {
     for (int stars = 0; stars <= 3; ++stars)
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= level_content::kCases; ++n) {
             Session s(found);
             openEverything(s.store(), s.state(), stars);
             s.state().isCaseNo = n;
@@ -243,7 +244,7 @@ void playLevel(Found& found, int caseNo, int levelNo) {
             level->Show_is_Hint();
         }
         // In index order every object is open by the time it is tapped, in all three levels.
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < level_content::kObjects; ++i) {
             if (!level->objects[i]) continue;
             s.tap(level->objects[i]->position());
             s.advance(0.1f);
@@ -282,7 +283,7 @@ void playLevel(Found& found, int caseNo, int levelNo) {
 }
 
 void puzzles(Found& found) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= level_content::kCases; ++n) {
         Session s(found);
         s.state().isCaseNo = n;
         s.run(PuzzleView::createScene(s.game()));
@@ -292,7 +293,7 @@ void puzzles(Found& found) {
 }
 
 void arrests(Found& found) {
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= level_content::kCases; ++n)
         for (int choice : {0, 1}) {
             Session s(found);
             s.state().isCaseNo = n;
@@ -347,8 +348,8 @@ std::vector<RequiredAsset> requiredAssets() {
     caseMap(found);
     messages(found);
     levelSelection(found);
-    for (int n = 1; n <= 10; ++n)
-        for (int level = 1; level <= 3; ++level)
+    for (int n = 1; n <= level_content::kCases; ++n)
+        for (int level = 1; level <= level_content::kLevels; ++level)
             playLevel(found, n, level);
     puzzles(found);
     arrests(found);

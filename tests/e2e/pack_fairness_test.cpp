@@ -10,6 +10,7 @@
 #include "e2e/pack_picture.h"
 #include "engine/assets.h"
 #include "game/play/LevelContent.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
 #include "game/tables/PuzzleTable.h"
@@ -23,7 +24,7 @@ const fs::path kPack = CASEFILE_ASSET_PACK;
 
 std::string objectFile(int caseNo, int levelNo, int index) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "Cs%d_l%d_obj%d.png", caseNo, levelNo, index + 1);
+    std::snprintf(buf, sizeof buf, asset_names::kLevelObject, caseNo, levelNo, index + 1);
     return buf;
 }
 

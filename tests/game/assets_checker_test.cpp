@@ -9,10 +9,15 @@
 #include "desktop/check_assets.h"
 #include "game/arrest/ArrestCases.h"
 #include "game/puzzle/PuzzleCases.h"
+#include "game/tables/AssetNames.h"
+#include "game/tables/LevelTable.h"
 
 namespace {
 
 using desktop::RequiredKind;
+using level_content::kCases;
+using level_content::kLevels;
+using level_content::kObjects;
 
 class CheckerList : public ::testing::Test {
   protected:
@@ -34,20 +39,20 @@ class CheckerList : public ::testing::Test {
 std::set<std::pair<RequiredKind, std::string>> CheckerList::names_;
 
 TEST_F(CheckerList, NamesEveryLevelsSceneObjectsAndLevelPicture) {
-    for (int n = 1; n <= 10; ++n)
-        for (int level = 1; level <= 3; ++level) {
-            EXPECT_TRUE(has(RequiredKind::Picture, fmt("Cs%d_l%d_BG.jpg", n, level)))
+    for (int n = 1; n <= kCases; ++n)
+        for (int level = 1; level <= kLevels; ++level) {
+            EXPECT_TRUE(has(RequiredKind::Picture, fmt(asset_names::kLevelScene, n, level)))
                 << n << " " << level;
-            EXPECT_TRUE(has(RequiredKind::Picture, fmt("LC_C%d_L%d.png", n, level)))
+            EXPECT_TRUE(has(RequiredKind::Picture, fmt(asset_names::kLevelPicture, n, level)))
                 << n << " " << level;
-            for (int i = 1; i <= 10; ++i)
-                EXPECT_TRUE(has(RequiredKind::Picture, fmt("Cs%d_l%d_obj%d.png", n, level, i)))
+            for (int i = 1; i <= kObjects; ++i)
+                EXPECT_TRUE(has(RequiredKind::Picture, fmt(asset_names::kLevelObject, n, level, i)))
                     << n << " " << level << " " << i;
         }
 }
 
 TEST_F(CheckerList, NamesEveryPuzzlePieceAndEverySuspect) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kCases; ++n) {
         const auto* pz = puzzle::puzzleCase(n);
         ASSERT_NE(pz, nullptr);
         for (int i = 1; i <= pz->pieceCount; ++i)
@@ -98,12 +103,12 @@ TEST_F(CheckerList, NamesWhatOnlySomeStatesShow) {
         EXPECT_TRUE(has(kind, name)) << desktop::kindName(kind) << " " << name;
 }
 
-// The map has no seventh picture, and no screen asks for a case outside 1..10.
+// The map has no seventh picture, and no screen asks for a case, level or object past the last.
 TEST_F(CheckerList, NamesNothingTheGameNeverAsksFor) {
     EXPECT_FALSE(has(RequiredKind::Picture, "mapbg7.png"));
-    EXPECT_FALSE(has(RequiredKind::Picture, "Cs11_l1_BG.jpg"));
-    EXPECT_FALSE(has(RequiredKind::Picture, "Cs1_l4_BG.jpg"));
-    EXPECT_FALSE(has(RequiredKind::Picture, "Cs1_l1_obj11.png"));
+    EXPECT_FALSE(has(RequiredKind::Picture, fmt(asset_names::kLevelScene, kCases + 1, 1)));
+    EXPECT_FALSE(has(RequiredKind::Picture, fmt(asset_names::kLevelScene, 1, kLevels + 1)));
+    EXPECT_FALSE(has(RequiredKind::Picture, fmt(asset_names::kLevelObject, 1, 1, kObjects + 1)));
 }
 
 }  // namespace

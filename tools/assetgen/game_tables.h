@@ -47,10 +47,10 @@ struct Puzzle {
     std::vector<Point> scatters;  // piece 1..N: where it waits for the player
 };
 
-// The ten puzzles, case 1 first.
-inline const std::array<Puzzle, 10>& puzzles() {
-    static const std::array<Puzzle, 10> table = [] {
-        std::array<Puzzle, 10> out{};
+// The puzzles, case 1 first.
+inline const std::array<Puzzle, puzzle::kPuzzleCases.size()>& puzzles() {
+    static const std::array<Puzzle, puzzle::kPuzzleCases.size()> table = [] {
+        std::array<Puzzle, puzzle::kPuzzleCases.size()> out{};
         for (size_t c = 0; c < out.size(); ++c) {
             const puzzle::PuzzleCase& pc = puzzle::kPuzzleCases[c];
             out[c].finished = pointOf(pc.finishedPosition);
@@ -64,8 +64,8 @@ inline const std::array<Puzzle, 10>& puzzles() {
     return table;
 }
 
-// The case map's buttons: offsets of the home button and the case sites 1..10 from the point
-// (512, 384) of the map layer, whose origin is the centre of the map picture.
+// The case map's buttons: offsets of the home button and the case sites, case 1 first, from the
+// point (512, 384) of the map layer, whose origin is the centre of the map picture.
 inline constexpr Point kMapHome = pointOf(map_places::kHomePlace);
 inline constexpr auto kMapSites = [] {
     std::array<Point, map_places::kCasePlaces.size()> out{};

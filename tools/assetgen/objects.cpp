@@ -298,7 +298,7 @@ void drawObject(Canvas& c, int type, float cx, float cy, float size, int variant
 std::vector<int> levelObjectTypes(int caseNo, int levelNo) {
     std::vector<int> types;
     const int start = (caseNo * 7 + levelNo * 13) % kTypes;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < level_content::kObjects; ++i)
         types.push_back((start + i * 3) % kTypes);
     return types;
 }
@@ -425,7 +425,7 @@ std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
     };
     std::vector<int> types = levelObjectTypes(caseNo, levelNo);
     std::vector<ObjectPicture> out;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < level_content::kObjects; ++i) {
         const float k = iconScale(caseNo, levelNo, i);
         const float tray = k < 0.5f ? kSmallIcon : kTrayIcon;
         const Room room = roomOf(i);
@@ -449,8 +449,8 @@ std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
     // Neighbours must not overlap: the larger of two overlapping pictures shrinks.
     for (int round = 0; round < 20; ++round) {
         bool changed = false;
-        for (int i = 0; i < 10; ++i)
-            for (int j = 0; j < 10; ++j) {
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = 0; j < out.size(); ++j) {
                 if (i == j || longer(out[i]) < longer(out[j])) continue;
                 const float dx = std::fabs(static_cast<float>(pos[i][0] - pos[j][0]));
                 const float dy = std::fabs(static_cast<float>(pos[i][1] - pos[j][1]));

@@ -1,5 +1,6 @@
 // Every picture of the pack.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -218,7 +219,7 @@ Canvas drawMap(const MapGeometry& g) {
                1.5f);
     }
     // The case sites: a building with its number, under the marker.
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= static_cast<int>(kMapSites.size()); ++n) {
         const P p = site(kMapSites[n - 1]);
         c.fill(circle(p.x, p.y + 8 * k, 78 * k), hex(0xb3443a, 0.18f));
         c.draw(rect(p.x - 46 * k, p.y - 6 * k, 92 * k, 56 * k), hex(0x8c6e5a), ink(), 3 * k);
@@ -611,7 +612,7 @@ std::vector<Suspect> suspects() {
         const arrest::LineUp& lineUp = arrest::kLineUps[static_cast<size_t>(caseNo - 1)];
         return std::string(side == 0 ? lineUp.leftSuspect : lineUp.rightSuspect);
     };
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= static_cast<int>(arrest::kLineUps.size()); ++n)
         for (int side = 0; side < 2; ++side) {
             const lineup::Look& look = lineup::kLooks[static_cast<size_t>(n - 1)][side];
             Figure f = baseLook(n * 3 + side);
@@ -642,14 +643,14 @@ int suspectHeight(int caseNo, int side) {
 }
 
 // ---- the case messages: a short story told in picture lines ----
-const char* kBriefing[5] = {
+const std::array<const char*, message_lines::kStartLines.size()> kBriefing{
     "Detective, a new case has landed on your desk.",
     "Something precious has gone missing overnight.",
     "Search every room of the scene for clues,",
     "piece together the torn evidence, then compare",
     "the clues with the suspects and make the arrest.",
 };
-const char* kEnding[7] = {
+const std::array<const char*, message_lines::kEndLines.size()> kEnding{
     "Case closed!",
     "The culprit is behind bars at last.",
     "The clues you found matched only one suspect,",
@@ -681,8 +682,8 @@ void addPictureJobs(std::vector<Job>& jobs) {
     });
 
     // Scenes, their level pictures and the objects of every level.
-    for (int n = 1; n <= 10; ++n)
-        for (int level = 1; level <= 3; ++level) {
+    for (int n = 1; n <= level_content::kCases; ++n)
+        for (int level = 1; level <= level_content::kLevels; ++level) {
             jobs.push_back([n, level](Output& out) {
                 const Canvas scene = drawScene(n, level);
                 out.picture(scene, fmt(asset_names::kLevelScene, n, level));
@@ -698,7 +699,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
             });
             jobs.push_back([n, level](Output& out) {
                 const auto pictures = levelObjectPictures(n, level);
-                for (int i = 0; i < 10; ++i)
+                for (int i = 0; i < level_content::kObjects; ++i)
                     out.picture(drawObjectPicture(pictures[i], n + level),
                                 fmt(asset_names::kLevelObject, n, level, i + 1));
             });
@@ -908,17 +909,17 @@ void addPictureJobs(std::vector<Job>& jobs) {
         // Every line starts at the same screen x, wherever the message centres its picture.
         const int briefingRight = *std::max_element(kBriefingLineX.begin(), kBriefingLineX.end());
         const int endingRight = *std::max_element(kEndingLineX.begin(), kEndingLineX.end());
-        for (int i = 0; i < 5; ++i)
+        for (size_t i = 0; i < kBriefing.size(); ++i)
             out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size,
                                  8 + briefingRight - kBriefingLineX[i]),
-                        fmt(asset_names::kBriefingLine, i + 1));
+                        fmt(asset_names::kBriefingLine, static_cast<int>(i) + 1));
         // The last line stands just above SKIP: its words sit high in their picture, so they keep
         // clear of the button even while it swells under a press.
-        for (int i = 0; i < 7; ++i)
+        for (size_t i = 0; i < kEnding.size(); ++i)
             out.picture(textLine(560, 36, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
                                  i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i],
-                                 i == 6 ? 6.0f : 0.0f),
-                        fmt(asset_names::kEndingLine, i + 1));
+                                 i + 1 == kEnding.size() ? 6.0f : 0.0f),
+                        fmt(asset_names::kEndingLine, static_cast<int>(i) + 1));
         out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), asset_names::messages::kSkip);
         out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), asset_names::level::kGameOverText);
         out.picture(levelCompleteTitle(), asset_names::level::kLevelCompleteText);
@@ -985,7 +986,7 @@ void addPictureJobs(std::vector<Job>& jobs) {
     });
 
     // Puzzles.
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= static_cast<int>(puzzles().size()); ++n)
         jobs.push_back([n](Output& out) {
             const Canvas fin = finishedPicture(n, puzzleLayout(n));
             out.picture(fin, fmt(asset_names::kPuzzleFinished, n));

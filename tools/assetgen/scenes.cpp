@@ -302,7 +302,7 @@ Canvas drawScene(int caseNo, int levelNo) {
         const float x = clutter.range(size / 2 + 4, W - size / 2 - 4);
         const float y = clutter.range(70 + size / 2, H - 90 - size / 2);
         bool clear = true;
-        for (int i = 0; i < 10 && clear; ++i) {
+        for (size_t i = 0; i < pictures.size() && clear; ++i) {
             const float half = std::max(pictures[i].width, pictures[i].height) / 2.0f;
             if (std::hypot(x - pos[i][0], y - row(static_cast<float>(pos[i][1]))) <
                 half + size / 2 + 10)
