@@ -1,13 +1,16 @@
 // What the line-up's cards say and what each suspect visibly shows. The suspects' pictures and
 // the cards are drawn from this table, and the tests check with it that every clue of a case is
 // seen on the culprit and clearly missing on the other suspect, and that every marker card tells
-// the truth about the suspect it stands over.
+// the truth about the suspect it stands over. The cards' file names are the game's line-up table's
+// (game/tables/LineUpTable.h); this table only says what each card shows.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+
+#include "game/tables/LineUpTable.h"
 
 namespace assetgen::lineup {
 
@@ -43,40 +46,41 @@ inline constexpr uint32_t kGold = 0xf2c14e, kSilver = 0xd8dee6;
 // Object types of the pack's object library.
 inline constexpr int kKey = 0, kCup = 1, kScissors = 13, kHammer = 20, kBulb = 31;
 
+namespace cards = arrest::cards;
 inline constexpr Card kCards[] = {
-    {"case1_tool1.png", Trait::Tool, kHammer, "HAMMER"},
-    {"case1_tool2.png", Trait::Tool, kKey, "KEY"},
-    {"case1_tool3.png", Trait::Tool, kScissors, "SCISSORS"},
-    {"case9_tool.png", Trait::Tool, kBulb, "LIGHT BULB"},
-    {"Hairbutton.png", Trait::Hair, kBlonde, "BLONDE HAIR"},
-    {"case8_hair.png", Trait::Hair, kRedHair, "RED HAIR"},
-    {"Clothcolorbutton.png", Trait::Coat, kRedCoat, "RED COAT"},
-    {"case4_Cloth_Color.png", Trait::Coat, kGreenCoat, "GREEN COAT"},
-    {"case7_clothcolor.png", Trait::Coat, kBlueCoat, "BLUE COAT"},
-    {"panel_bloodgroup.png", Trait::BloodGroup, 'B', "BLOOD GROUP B"},
-    {"case5_Blood.png", Trait::BloodGroup, 'A', "BLOOD GROUP A"},
+    {cards::kCase1Tool1, Trait::Tool, kHammer, "HAMMER"},
+    {cards::kCase1Tool2, Trait::Tool, kKey, "KEY"},
+    {cards::kCase1Tool3, Trait::Tool, kScissors, "SCISSORS"},
+    {cards::kCase9Tool, Trait::Tool, kBulb, "LIGHT BULB"},
+    {cards::kHairButton, Trait::Hair, kBlonde, "BLONDE HAIR"},
+    {cards::kCase8Hair, Trait::Hair, kRedHair, "RED HAIR"},
+    {cards::kClothColorButton, Trait::Coat, kRedCoat, "RED COAT"},
+    {cards::kCase4ClothColor, Trait::Coat, kGreenCoat, "GREEN COAT"},
+    {cards::kCase7ClothColor, Trait::Coat, kBlueCoat, "BLUE COAT"},
+    {cards::kPanelBloodGroup, Trait::BloodGroup, 'B', "BLOOD GROUP B"},
+    {cards::kCase5Blood, Trait::BloodGroup, 'A', "BLOOD GROUP A"},
     // The blood markers stand over both suspects: they only say that the blood was tested; the
     // suspects' badges give the groups.
-    {"top_Blood.png", Trait::BloodGroup, 0, "BLOOD TEST"},
-    {"case5_Blood_1.png", Trait::BloodGroup, 0, "BLOOD TEST"},
-    {"case5_Blood_2.png", Trait::BloodGroup, 0, "BLOOD TEST"},
-    {"case3_Foot_Print.png", Trait::Footprint, 42, "FOOTPRINT SIZE 42"},
-    {"case1_shoessize.png", Trait::ShoeSize, 44, "SHOE SIZE 44"},
-    {"case3_Shoes_1.png", Trait::ShoeSize, 42, "SHOE SIZE 42"},
-    {"case3_Shoes_2.png", Trait::ShoeSize, 38, "SHOE SIZE 38"},
-    {"case3_Lip.png", Trait::Lipstick, 0, "LIPSTICK MARK"},
-    {"case3_Height.png", Trait::Taller, 0, "THE TALLER ONE"},
-    {"case4_Gloves.png", Trait::Gloves, kLeather, "LEATHER GLOVES"},
-    {"case4_Gloves_2.png", Trait::Gloves, kLeather, "LEATHER GLOVES"},
-    {"case4_Gloves_1.png", Trait::Gloves, kWool, "WOOL GLOVES"},
-    {"case4_Earring.png", Trait::Earring, kGold, "GOLD EARRING"},
-    {"case8_earring.png", Trait::Earring, kSilver, "SILVER EARRING"},
-    {"case5_Sticker.png", Trait::Sticker, 0, "STAR STICKER"},
-    {"case5_TShirt.png", Trait::StripedShirt, 0, "STRIPED T-SHIRT"},
-    {"case6_cap.png", Trait::Cap, 0, "FLAT CAP"},
-    {"case7_mbl.png", Trait::Phone, 0, "MOBILE PHONE"},
-    {"case7_mobileyes.png", Trait::Phone, 0, "HAS A MOBILE"},
-    {"case7_mobileno.png", Trait::NoPhone, 0, "NO MOBILE"},
+    {cards::kTopBlood, Trait::BloodGroup, 0, "BLOOD TEST"},
+    {cards::kCase5Blood1, Trait::BloodGroup, 0, "BLOOD TEST"},
+    {cards::kCase5Blood2, Trait::BloodGroup, 0, "BLOOD TEST"},
+    {cards::kCase3FootPrint, Trait::Footprint, 42, "FOOTPRINT SIZE 42"},
+    {cards::kCase1ShoesSize, Trait::ShoeSize, 44, "SHOE SIZE 44"},
+    {cards::kCase3Shoes1, Trait::ShoeSize, 42, "SHOE SIZE 42"},
+    {cards::kCase3Shoes2, Trait::ShoeSize, 38, "SHOE SIZE 38"},
+    {cards::kCase3Lip, Trait::Lipstick, 0, "LIPSTICK MARK"},
+    {cards::kCase3Height, Trait::Taller, 0, "THE TALLER ONE"},
+    {cards::kCase4Gloves, Trait::Gloves, kLeather, "LEATHER GLOVES"},
+    {cards::kCase4Gloves2, Trait::Gloves, kLeather, "LEATHER GLOVES"},
+    {cards::kCase4Gloves1, Trait::Gloves, kWool, "WOOL GLOVES"},
+    {cards::kCase4Earring, Trait::Earring, kGold, "GOLD EARRING"},
+    {cards::kCase8Earring, Trait::Earring, kSilver, "SILVER EARRING"},
+    {cards::kCase5Sticker, Trait::Sticker, 0, "STAR STICKER"},
+    {cards::kCase5TShirt, Trait::StripedShirt, 0, "STRIPED T-SHIRT"},
+    {cards::kCase6Cap, Trait::Cap, 0, "FLAT CAP"},
+    {cards::kCase7Mbl, Trait::Phone, 0, "MOBILE PHONE"},
+    {cards::kCase7MobileYes, Trait::Phone, 0, "HAS A MOBILE"},
+    {cards::kCase7MobileNo, Trait::NoPhone, 0, "NO MOBILE"},
 };
 
 constexpr const Card* findCard(std::string_view name) {
@@ -101,7 +105,7 @@ inline constexpr std::array<int, 3> kNoTools{-1, -1, -1};
 
 // The suspects of each case, left then right (the game's line-up tells who is the culprit).
 // clang-format off
-inline constexpr std::array<std::array<Look, 2>, 10> kLooks{{
+inline constexpr std::array<std::array<Look, 2>, arrest::kLineUps.size()> kLooks{{
     // case 1: the culprit (left) carries the three tools; both wear size 44
     {{{0x8d6e63, 0x5c6b73, 0, 44, false, 0, 0, false, false, false, false, {kHammer, kKey, kScissors}},
       {0x2b1d14, 0x6d6875, 0, 44, false, 0, 0, false, false, false, false, {kCup, -1, -1}}}},
