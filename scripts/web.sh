@@ -222,6 +222,7 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 unset PKG_CONFIG_PATH
 export CASEFILE_WEB_PREFIX="$prefix"
 export CASEFILE_ASSET_DIR="$native/assets"
+export CASEFILE_PACK_PARTS="$native/pack_parts.json"
 (cd "$root" && emcmake cmake --preset web -DCASEFILE_WERROR="${CASEFILE_WERROR:-OFF}" >/dev/null)
 cmake --build "$out" --parallel "$(nproc)"
 site="$out/site"

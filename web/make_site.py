@@ -3,13 +3,14 @@
 the app icons, the web manifest and the offline service worker, with a .gz (and, where the
 brotli tool is installed, a .br) copy beside every file that compresses.
 
-usage: make_site.py PAGE_DIR GAME_JS GAME_WASM ASSET_DIR OUT_DIR
+usage: make_site.py PAGE_DIR GAME_JS GAME_WASM ASSET_DIR PARTS_JSON OUT_DIR
 
-The pack is cut into parts. "first" holds what the loading screen shows and plays (the pack's
-Load_* pictures and the siren): it comes with the game, before the first screen. "core" holds
-everything else without a case number (menus, map, level selection, messages, fonts, music,
-effects) and arrives while the loading screen runs; each case's scenes, objects, puzzle and
-suspects ("case1" ... "case10") come after it, the wanted case first. Sounds travel as Ogg Vorbis
+The pack is cut into parts, as PARTS_JSON lists them (the pack_parts tool writes it from the
+game's tables). "first" holds what the loading screen shows and plays: it comes with the game,
+before the first screen. Each case's scenes, objects, puzzle, suspects and the line-up cards it is
+the first to show ("case1", "case2", ...) come after the core part, the wanted case first. "core"
+holds everything else (menus, map, level selection, messages, fonts, music, effects) and arrives
+while the loading screen runs. Sounds travel as Ogg Vorbis
 where oggenc is installed (the game finds "x.mp3" as "x.ogg"). Every file the page fetches
 carries a hash of its content in its name, except the page itself (index.html), which names the
 others and is fetched fresh every time.
@@ -18,7 +19,6 @@ import gzip
 import hashlib
 import json
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -26,26 +26,31 @@ import sys
 import tempfile
 import zlib
 
-CASE_FILE = re.compile(r"^(?:Cs|puzzle|case)(\d+)_")
-# Two suspects a case: Arrestcharacter1..10 stand in cases 1 to 5, nextcharacter_1..10 in 6 to 10.
-SUSPECT = re.compile(r"^(Arrestcharacter|nextcharacter_)(\d+)\.")
-# What the loading screen draws and plays: the first screen, downloaded with the game.
-FIRST_FILE = re.compile(r"^(?:Load_.*|constant_wail_from_police_siren\.\w+)$")
 # The game's own page (how to play, credits, version), made by the pack generator: the site
 # serves it beside the page, where More opens it, and the pack parts leave it out.
 ABOUT_PAGE = "about.html"
+# The game asks for every sound as "x.mp3" and finds it as "x.ogg" or "x.wav" as well.
+SOUND_STEMS = (".mp3", ".ogg", ".wav")
 
 
-def part_of(name):
-    if "/" in name:
-        return "core"
-    if FIRST_FILE.match(name):
-        return "first"
-    m = SUSPECT.match(name)
-    if m:
-        return "case%d" % ((int(m.group(2)) + 1) // 2 + (5 if m.group(1) == "nextcharacter_" else 0))
-    m = CASE_FILE.match(name)
-    return "case" + m.group(1) if m else "core"
+def read_parts(path):
+    """{file name: part} from the pack_parts listing; a file it does not name is the core's."""
+    with open(path) as f:
+        listing = json.load(f)
+    named = [("first", listing["first"])] + [("case%d" % (n + 1), files)
+                                              for n, files in enumerate(listing["cases"])]
+    parts = {}
+    for part, files in named:
+        for name in files:
+            stem, ext = os.path.splitext(name)
+            for alias in ([stem + e for e in SOUND_STEMS] if ext == ".mp3" else [name]):
+                if parts.setdefault(alias, part) != part:
+                    sys.exit("make_site: %s: %s is listed in %s and in %s" % (path, alias, parts[alias], part))
+    return parts
+
+
+def part_of(name, parts):
+    return parts.get(name, "core")
 
 
 def part_order(part):
@@ -90,7 +95,7 @@ def site_asset(asset_dir, name):
     return name, data
 
 
-def pack_parts(asset_dir, out_pack):
+def pack_parts(asset_dir, part_names, out_pack):
     names = []
     for folder, _, files in os.walk(asset_dir):
         for f in files:
@@ -98,7 +103,7 @@ def pack_parts(asset_dir, out_pack):
     names = [n for n in names if n != ABOUT_PAGE]
     parts = {}
     for name in sorted(names):
-        parts.setdefault(part_of(name), []).append(name)
+        parts.setdefault(part_of(name, part_names), []).append(name)
     index = {}
     for part in sorted(parts, key=part_order):
         blob = bytearray()
@@ -232,9 +237,10 @@ def hashed_copy(source, out, stem, ext):
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
-    page_dir, game_js, game_wasm, asset_dir, out = sys.argv[1:]
+    page_dir, game_js, game_wasm, asset_dir, parts_json, out = sys.argv[1:]
+    part_names = read_parts(parts_json)
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(os.path.join(out, "pack"))
@@ -246,7 +252,7 @@ def main():
         name, data = hashed_copy(source, out, "casefile", kind)
         game[kind] = entry(name, data)
 
-    parts = pack_parts(asset_dir, os.path.join(out, "pack"))
+    parts = pack_parts(asset_dir, part_names, os.path.join(out, "pack"))
     index_data = json.dumps({"js": game["js"], "wasm": game["wasm"], "order": sorted(parts, key=part_order),
                              "parts": parts}, separators=(",", ":")).encode()
     index_file = "pack/index.%s.json" % digest(index_data)

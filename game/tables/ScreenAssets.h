@@ -5,6 +5,8 @@
 // the game use them as they are.
 #pragma once
 
+#include <array>
+
 namespace asset_names {
 
 // Buttons more than one screen shows.
@@ -33,6 +35,10 @@ inline constexpr const char* kLight4 = "Load_Light4.png";
 inline constexpr const char* kText = "Load_txt.png";
 inline constexpr const char* kDot = "Load_Dot.png";
 inline constexpr const char* kSiren = "constant_wail_from_police_siren.mp3";
+// Everything the loading screen shows and plays: the browser brings these with the game, before
+// the first screen.
+inline constexpr std::array kFiles{kBackground, kCharacter1, kCharacter2, kLight1, kLight2,
+                                   kLight3,     kLight4,     kText,       kDot,    kSiren};
 }  // namespace loading
 
 namespace main_menu {

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/check_assets.h"
+#include "e2e/script_process.h"
 #include "engine/assets.h"
 #include "game/play/LevelContent.h"
 #include "game/puzzle/PuzzleCases.h"
+#include "game/tables/LevelTable.h"
+#include "tools/assetgen/pack_parts.h"
 
 namespace fs = std::filesystem;
 
@@ -189,10 +193,30 @@ TEST(AssetPack, CheckerNamesExactlyTheRemovedFiles) {
     }
 }
 
-TEST(AssetPack, CheckerReportsAFolderThatIsNotThere) {
-    const auto r = run(quoted(CASEFILE_BINARY) + " --check-assets /no/such/folder");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("/no/such/folder is not a folder"), std::string::npos) << r.out;
+TEST(AssetPack, CheckerReportsAFolderThatIsNotThereOnStandardErrorAsBadInput) {
+    const auto r = e2e::runCasefile({"--check-assets", "/no/such/folder"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("casefile: /no/such/folder is not a folder"), std::string::npos) << r.err;
+}
+
+// The browser site sends the pack in parts as this listing says: a name it lists that the pack
+// does not hold leaves the real file in the core part, away from the case that shows it.
+TEST(AssetPack, TheSitePartsListFilesOfThePackEachOnce) {
+    const assetgen::PackParts parts = assetgen::packParts();
+    ASSERT_EQ(parts.cases.size(), static_cast<size_t>(level_content::kCases));
+    std::set<std::string> listed;
+    auto check = [&](const std::string& name) {
+        EXPECT_TRUE(listed.insert(name).second) << name << " is listed twice";
+        const auto kind =
+            name.ends_with(".mp3") ? desktop::RequiredKind::Sound : desktop::RequiredKind::Picture;
+        EXPECT_TRUE(desktop::assetPresent(kPack, {kind, name})) << name << " is not in the pack";
+    };
+    for (const auto& name : parts.first)
+        check(name);
+    for (const auto& files : parts.cases)
+        for (const auto& name : files)
+            check(name);
 }
 
 // Every piece drawn centred on its place rebuilds the finished picture shown at its position; only

@@ -12,6 +12,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
 #include "game/screens/New_Loading.h"
+#include "game/tables/ScreenAssets.h"
 #include "nav_support.h"
 
 namespace {
@@ -39,6 +40,25 @@ TEST_F(LoadingTest, BuildsTheSceneInItsDrawingOrder) {
         EXPECT_FLOAT_EQ(child->scaleX(), loading->scaleFactorX) << child->name();
         EXPECT_FLOAT_EQ(child->scaleY(), loading->scaleFactorY) << child->name();
     }
+}
+
+// The browser sends the loading screen's files with the game and everything else later: the
+// screen must show and play nothing else while it runs.
+TEST_F(LoadingTest, ShowsAndPlaysOnlyItsOwnFiles) {
+    state().MUSIC = 1;
+    eng().assets().clearRequested();
+    open();
+    advanceTo(9.9);
+    const auto& own = asset_names::loading::kFiles;
+    const auto isOwn = [&](const std::string& name) {
+        return std::find(own.begin(), own.end(), name) != own.end();
+    };
+    for (const auto& [kind, names] : eng().assets().requested())
+        for (const auto& name : names)
+            EXPECT_TRUE(isOwn(name)) << name;
+    for (const auto& name : audio().filesPlayed())
+        EXPECT_TRUE(isOwn(name)) << name;
+    EXPECT_FALSE(audio().filesPlayed().empty()) << "the siren plays";
 }
 
 struct Placed {
