@@ -371,11 +371,11 @@ bool assetPresent(const fs::path& dir, const RequiredAsset& asset) {
            exists(fs::path(stem).replace_extension(".wav"));
 }
 
-int checkAssets(const fs::path& dir, std::ostream& out) {
+int checkAssets(const fs::path& dir, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        out << "casefile: " << dir.string() << " is not a folder; nothing to check\n";
-        return 1;
+        err << "casefile: " << dir.string() << " is not a folder; nothing to check\n";
+        return 2;
     }
     auto list = requiredAssets();
     Found found;

@@ -25,9 +25,9 @@ std::vector<RequiredAsset> requiredAssets();
 // with .ogg or .wav, as the resolver finds it.
 bool assetPresent(const std::filesystem::path& dir, const RequiredAsset& asset);
 
-// Lists every required name with "ok" or "MISSING" and a summary line; 1 when any name is
-// missing (or DIR is not a folder), else 0.
-int checkAssets(const std::filesystem::path& dir, std::ostream& out);
+// Lists every required name with "ok" or "MISSING" and a summary line on `out`; 1 when any name
+// is missing, else 0. A DIR that is not a folder is bad input: a line on `err`, and 2.
+int checkAssets(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 const char* kindName(RequiredKind kind);
 

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
 #include <system_error>
 
 #include "automation/host_actions.h"
@@ -48,6 +51,30 @@ class TemporaryFolder {
 
   private:
     fs::path path_;
+};
+
+// Standard error with "casefile: " at the start of every line, for the script runner, whose
+// lines ("line 3: tap: ...") do not name the program themselves.
+class ProgramLines : public std::streambuf {
+  public:
+    explicit ProgramLines(std::ostream& to) : to_(to) {}
+
+  protected:
+    int overflow(int ch) override {
+        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
+        if (lineStart_) to_ << "casefile: ";
+        to_.put(static_cast<char>(ch));
+        lineStart_ = ch == '\n';
+        return ch;
+    }
+    int sync() override {
+        to_.flush();
+        return to_ ? 0 : -1;
+    }
+
+  private:
+    std::ostream& to_;
+    bool lineStart_ = true;
 };
 
 int usageError(const std::string& message) {
@@ -143,24 +170,29 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
     // A driving program that goes away closes our output: report it instead of dying of it.
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::ifstream file;
+    // A script file is read once, whole: a path that is a pipe (bash's <(...)) cannot be read a
+    // second time for the lines after the head.
+    std::istringstream file;
     std::istream* in = &std::cin;
     if (options.script && *options.script != "-") {
-        file.open(*options.script);
-        if (!file) {
+        std::ifstream source(*options.script, std::ios::binary);
+        std::ostringstream text;
+        text << source.rdbuf();
+        if (!source || source.bad()) {
             std::cerr << "casefile: cannot read the script " << *options.script << "\n";
             return 2;
         }
+        file.str(text.str());
         in = &file;
     }
 
     // A recorded session names what it started from in its head.
     automation::RecordingHead head;
     if (options.script && *options.script != "-") {
-        std::ifstream headIn(*options.script);
+        std::istringstream headIn(file.str());
         std::string error;
         if (!automation::readRecordingHead(headIn, head, error)) {
-            std::cerr << error << "\n";
+            std::cerr << "casefile: " << error << "\n";
             return 2;
         }
     }
@@ -186,8 +218,9 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
                                                   dataDir, std::cerr))
             return 2;
         eng->setAudio(std::make_unique<engine::RecordingAudio>());
-        automation::registerLoggingHost(
-            eng->host(), [](const std::string& line) { std::cerr << line << std::endl; });
+        automation::registerLoggingHost(eng->host(), [](const std::string& line) {
+            std::cerr << "casefile: " << line << std::endl;
+        });
         GameApplication app;
         app.initRenderConfig(eng->renderConfig());
         app.applicationDidFinishLaunching(*eng);
@@ -196,12 +229,14 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
         automation::ScriptRunner runner(*app.game(), app, std::cout,
                                         automation::frameStep(timeScale));
         runner.setComparing(options.check);
-        status = runner.run(*in, std::cerr);
+        ProgramLines lines(std::cerr);
+        std::ostream err(&lines);
+        status = runner.run(*in, err);
         if (options.check && status == 0) {
             if (runner.checksPassed() == 0) {
                 std::cerr << "casefile: --check: the script has no check lines; nothing was "
                              "compared\n";
-                status = 1;
+                status = 2;
             } else {
                 std::cerr << "casefile: check: the replay matched all " << runner.checksPassed()
                           << " recorded states\n";
@@ -227,12 +262,13 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     if (o.checkAssets) {
-        return checkAssets(*o.checkAssets, std::cout);
+        return checkAssets(*o.checkAssets, std::cout, std::cerr);
     }
     if (std::string problem = checkPaths(o); !problem.empty()) return usageError(problem);
 
     if (std::getenv("CASEFILE_DEBUG"))
-        engine::setDebugSink([](const std::string& line) { std::cerr << line << "\n"; });
+        engine::setDebugSink(
+            [](const std::string& line) { std::cerr << "casefile: " << line << "\n"; });
 
     fs::path exeDir = executableDir(argc > 0 ? argv[0] : nullptr);
     return o.headless ? runHeadless(o, exeDir) : runWindow(o, exeDir);

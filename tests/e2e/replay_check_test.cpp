@@ -300,8 +300,8 @@ TEST_F(ReplayCheck, ADepartureStopsAtItsLineAndNamesTheFieldAndBothValues) {
         writeLines(dir / "changed.txt", changed);
         auto r = check(dir / "changed.txt");
         EXPECT_EQ(r.status, 3) << c.what << ": " << r.err;
-        std::string expected =
-            "line " + std::to_string(departs + 1) + ": the replay departed from the recording: ";
+        std::string expected = "casefile: line " + std::to_string(departs + 1) +
+                               ": the replay departed from the " + "recording: ";
         EXPECT_EQ(r.err.rfind(expected, 0), 0u)
             << c.what << "\n  expected: " << expected << "\n  got: " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
@@ -346,7 +346,7 @@ TEST_F(ReplayCheck, ASessionCutOffMidwayReplaysUpToItsLastLine) {
 TEST_F(ReplayCheck, AScriptWithoutCheckLinesComparesNothingAndSaysSo) {
     e2e::writeFile(file, "wait 1\nstate\n");
     auto r = check(file);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("the script has no check lines; nothing was compared"), std::string::npos)
         << r.err;
     // A check may name only part of the state, by hand.

@@ -303,10 +303,19 @@ TEST(ScriptRun, BadLinesStopTheRunWithTheirLineNumber) {
         EXPECT_EQ(r.status, 2) << c.script;
         std::string errorLine;
         for (const std::string& l : lines(r.err))
-            if (l.rfind("line ", 0) == 0) errorLine = l;
-        EXPECT_EQ(errorLine.rfind(c.error, 0), 0u) << c.script << "gave: " << r.err;
+            if (l.rfind("casefile: line ", 0) == 0) errorLine = l;
+        EXPECT_EQ(errorLine.rfind(std::string("casefile: ") + c.error, 0), 0u)
+            << c.script << "gave: " << r.err;
         EXPECT_EQ(lines(r.out).size(), c.printed) << c.script;
     }
+}
+
+// A script file that can be read only once (a pipe, as bash's <(...) gives) still runs whole: its
+// head is not read from a second opening that takes the lines away.
+TEST(ScriptRun, AScriptFileThatIsAPipeRunsWhole) {
+    const auto r = runCasefile({"--headless", "--script", "/dev/stdin"}, "state\nwait 1\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 2u) << r.err;
 }
 
 TEST(ScriptRun, RawTouchesQuitAndTheEndOfInputEndWell) {
