@@ -1,5 +1,7 @@
 #include "game/screens/LevelScreen.h"
 
+#include <iterator>
+
 #include "engine/actions.h"
 #include "engine/engine.h"
 #include "game/app/Buttons.h"
@@ -30,6 +32,8 @@ std::string starPicture(int stored) {
 }
 
 using conventions::indexed;
+
+constexpr int kLevels = GameState::kLevels;
 
 }  // namespace
 
@@ -64,7 +68,7 @@ bool LevelScreen::init() {
     moreButton->runAction(conventions::moreWobble(scaleFactorX, scaleFactorY));
 
     const int caseNo = state().isCaseNo;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kLevels; ++i) {
         auto picture = Sprite::create(engine(), levelPicture(caseNo, i + 1));
         picture->setScale(scaleFactorX, scaleFactorY);
         levelPictures[i] = addChild(std::move(picture), 0, indexed("levelPictures", i));
@@ -82,14 +86,14 @@ bool LevelScreen::init() {
     // subLevel counts the level completions of the case: 1 opens level 1, 2 levels 1 and 2, and
     // any other value all three.
     const int opened = state().subLevel(caseNo);
-    const int openCount = opened == 1 ? 1 : opened == 2 ? 2 : 3;
+    const int openCount = opened >= 1 && opened < kLevels ? opened : kLevels;
     for (int level = 1; level <= openCount; ++level)
         openLevel(level);
 
     // Stars only for the levels below the case's progress value (compared, not subtracted from,
     // so that no stored value can overflow).
     const int progress = state().CURRENT_LEVEL(caseNo);
-    for (int level = 1; level <= 3 && level < progress; ++level) {
+    for (int level = 1; level <= kLevels && level < progress; ++level) {
         std::string star = starPicture(GameState::storedStars(store, caseNo, level));
         if (!star.empty()) levelStars[level - 1]->setPicture(star);
     }
@@ -99,7 +103,8 @@ bool LevelScreen::init() {
     };
     const Slide slides[] = {
         {{-100, 481}, {300, 481}}, {{1200, 481}, {746, 481}}, {{-100, 196}, {531, 196}}};
-    for (int i = 0; i < 3; ++i) {
+    static_assert(std::size(slides) == kLevels, "one place on the screen for every level");
+    for (int i = 0; i < kLevels; ++i) {
         levelPictures[i]->setPosition(slides[i].start.x * scaleFactorX,
                                       slides[i].start.y * scaleFactorY);
         levelPictures[i]->runAction(easeBackOut(moveTo(
@@ -124,7 +129,7 @@ void LevelScreen::onTouchBegan(engine::Touch& touch) {
 
     if (moreButton->boundingBox().containsPoint(location)) conventions::moreAction(game());
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kLevels; ++i) {
         if (!levelPictures[i]->boundingBox().containsPoint(location)) continue;
         if (levelLocks[i]->opacity() != kLockOpen) continue;
         conventions::tapSound(game());

@@ -38,9 +38,9 @@ class LevelScreen : public engine::Layer {
     engine::Sprite* background = nullptr;
     engine::Sprite* homeButton = nullptr;
     engine::Sprite* moreButton = nullptr;
-    std::array<engine::Sprite*, 3> levelPictures{};
-    std::array<engine::Sprite*, 3> levelLocks{};  // children of the level pictures
-    std::array<engine::Sprite*, 3> levelStars{};  // children of the level pictures
+    std::array<engine::Sprite*, GameState::kLevels> levelPictures{};
+    std::array<engine::Sprite*, GameState::kLevels> levelLocks{};  // children of the level pictures
+    std::array<engine::Sprite*, GameState::kLevels> levelStars{};  // children of the level pictures
 
   private:
     void openLevel(int level);

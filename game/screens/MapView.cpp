@@ -21,6 +21,7 @@ namespace {
 
 using map_places::kCasePlaces;
 using map_places::kHomePlace;
+static_assert(kCasePlaces.size() == GameState::kCases, "a place on the map for every case");
 
 constexpr const char* kOpenMarker = asset_names::case_map::kLocation1;
 constexpr const char* kSolvedMarker = asset_names::case_map::kLocation2;
