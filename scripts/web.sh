@@ -6,8 +6,11 @@
 # Usage: scripts/web.sh [--serve [PORT]] [--test [SHOTS_DIR]]
 #   --serve   serve build-web/site on 127.0.0.1 (port 8018 unless given) and print the address,
 #             with its precompressed copies and caching headers (web/serve.py)
-#   --test    play the site in headless Chromium (tests/web/play_test.mjs); keep its shots in
-#             SHOTS_DIR when given
+#   --test    play the site in the browser tests (tests/web/*_test.mjs): every one in headless
+#             Chromium, the page, store and delivery tests in Firefox ESR and WebKitGTK too, the
+#             three browsers side by side; keep their shots in SHOTS_DIR when given.
+#             CASEFILE_BROWSERS="chromium firefox webkit" picks the browsers (Chromium alone
+#             unless set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=""
@@ -18,7 +21,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then port=$2; shift; fi ;;
     --test) test=1; if [ -n "${2:-}" ] && [ "${2:0:1}" != "-" ]; then shots=$2; shift; fi ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -31,6 +34,10 @@ log() { echo "web: $*"; }
 # --- Debian packages ------------------------------------------------------------------------
 packages=(emscripten chromium tcl dpkg-dev cmake ninja-build pkg-config python3 make xz-utils
           binaryen vorbis-tools brotli)
+# The browsers the tests play in besides Chromium: Firefox ESR over WebDriver BiDi, WebKitGTK
+# through its WebDriver (driving tests/web/webkit_browser.py, in Python with WebKitGTK's bindings),
+# under Xvfb.
+[ -z "$test" ] || packages+=(firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -229,15 +236,37 @@ site="$out/site"
 log "site ready in $site"
 
 if [ -n "$test" ]; then
-  log "playing the site in headless Chromium"
+  log "playing the site in the browser tests"
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-  # Every *_test.mjs in tests/web is one browser test program; all of them run, and the first
-  # failure fails the whole run once the others have had their turn.
-  status=0
-  for t in "$root"/tests/web/*_test.mjs; do
-    log "$(basename "$t")"
-    node "$t" "$site" "$native/casefile" ${shots:+"$shots"} || status=1
+  # Every *_test.mjs in tests/web is one browser test program and runs in Chromium; the ones whose
+  # usage line names CASEFILE_BROWSER run in Firefox and WebKitGTK too. Each browser takes its
+  # programs in turn, the browsers side by side, each into a log of its own printed when it ends.
+  # Every program runs; the first failure fails the whole run once the others have had their turn.
+  logs=$(mktemp -d)
+  started=$(date +%s)
+  pids=()
+  browsers=(${CASEFILE_BROWSERS:-chromium})
+  for b in "${browsers[@]}"; do
+    (
+      status=0
+      for t in "$root"/tests/web/*_test.mjs; do
+        [ "$b" = chromium ] || grep -q '^// usage: \[CASEFILE_BROWSER=' "$t" || continue
+        t0=$(date +%s)
+        echo "web: $(basename "$t") in $b"
+        CASEFILE_BROWSER=$b node "$t" "$site" "$native/casefile" ${shots:+"$shots"} || status=1
+        echo "web: $(basename "$t") in $b: $(( $(date +%s) - t0 )) s"
+      done
+      exit $status
+    ) >"$logs/$b.log" 2>&1 &
+    pids+=($!)
   done
+  status=0
+  for i in "${!browsers[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "$logs/${browsers[$i]}.log"
+  done
+  rm -rf "$logs"
+  log "browser tests: $(( $(date +%s) - started )) s"
   [ "$status" -eq 0 ] || exit 1
 fi
 

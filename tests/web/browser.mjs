@@ -1,10 +1,28 @@
-// Headless Chromium (the machine's /usr/bin/chromium) driven by puppeteer-core, and a small
-// static server on 127.0.0.1 for the site.
+// The browsers the tests play in, and a small static server on 127.0.0.1 for the site.
+//
+// ENGINES is the table of them; CASEFILE_BROWSER (chromium, firefox or webkit; chromium when
+// unset) picks the one this test program runs in, and `launch` starts it. Every engine gives the
+// same part of puppeteer's Browser and Page: Chromium (the machine's /usr/bin/chromium) and
+// Firefox ESR (/usr/bin/firefox-esr, over WebDriver BiDi) through puppeteer-core itself, WebKitGTK
+// through WebKitWebDriver (webkit.mjs). What an engine cannot do is in its `cannot`, with the
+// reason a test prints when it skips a check for it; `tap` touches where the engine has touch and
+// clicks where it has none.
 import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { Realm as BidiRealm } from "puppeteer-core/internal/bidi/core/Realm.js";
+import { launchWebKit } from "./webkit.mjs";
+
+// puppeteer lends every evaluate in Firefox the player's gesture, and Firefox keeps it for the
+// page: its sound would start before any tap. A test's script is no gesture, as in Chromium.
+for (const name of ["evaluate", "callFunction"]) {
+  const own = BidiRealm.prototype[name];
+  BidiRealm.prototype[name] = function (code, awaitPromise, options = {}) {
+    return own.call(this, code, awaitPromise, { ...options, userActivation: false });
+  };
+}
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -38,7 +56,7 @@ export function serve(root) {
 
 // A fresh headless Chromium with its own profile folder (removed by close()), or with the
 // profile folder given (kept, for a browser started again on it).
-export async function launch(kept) {
+async function launchChromium(kept) {
   const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), "casefile-chromium-"));
   const args = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
@@ -51,7 +69,95 @@ export async function launch(kept) {
   });
   const close = async () => {
     await browser.close();
-    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
+    // A browser's last writes may still be landing in its profile as it goes.
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   return { browser, close, profile };
+}
+
+// Headless Firefox ESR on a profile of its own (or the one given), as a touch screen: touch
+// events on, five touch points, a coarse pointer that does not hover.
+async function launchFirefox(kept) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), "casefile-firefox-"));
+  const browser = await puppeteer.launch({
+    browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+    headless: true, userDataDir: profile, protocolTimeout: 600000,
+    extraPrefsFirefox: {
+      "dom.w3c_touch_events.enabled": 1, "dom.maxtouchpoints.testing.value": 5,
+      "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1,
+      // No sound device here: a stand-in output that plays to nowhere, as in a silent room.
+      "media.cubeb.force_mock_context": true,
+    },
+  });
+  const close = async () => {
+    await browser.close();
+    // A browser's last writes may still be landing in its profile as it goes.
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  };
+  return { browser, close, profile };
+}
+
+// WebKitGTK on a profile of its own (or the one given), at a phone's scale 3.
+async function launchWebKitEngine(kept) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), "casefile-webkit-"));
+  const browser = launchWebKit(profile, 3);
+  const close = async () => {
+    await browser.close();
+    // A browser's last writes may still be landing in its profile as it goes.
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  };
+  return { browser, close, profile };
+}
+
+// Firefox takes a touch with no altitude angle only (it refuses the one puppeteer sends).
+async function firefoxTap(page, x, y) {
+  await page.mainFrame().browsingContext.performActions([{
+    type: "pointer", id: "finger", parameters: { pointerType: "touch" },
+    actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y) },
+              { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
+  }]);
+}
+
+const NO_CDP = "the Chrome DevTools Protocol is Chromium's own";
+export const ENGINES = {
+  chromium: {
+    name: "Chromium", launch: launchChromium, touch: true,
+    tap: (page, x, y) => page.touchscreen.tap(x, y),
+    cannot: {},
+  },
+  firefox: {
+    name: "Firefox", launch: launchFirefox, touch: true, tap: firefoxTap,
+    cannot: {
+      offline: "puppeteer has no offline mode for Firefox over WebDriver BiDi",
+      clearSiteData: "clearing a site's storage from outside the page needs " + NO_CDP,
+    },
+  },
+  webkit: {
+    name: "WebKitGTK", launch: launchWebKitEngine, touch: false,
+    tap: (page, x, y) => page.mouse.click(x, y),
+    cannot: {
+      touch: "WebKitGTK's WebDriver has no touch screen (its touches arrive as a mouse)",
+      offline: "WebKitGTK's WebDriver has no offline mode",
+      clearSiteData: "clearing a site's storage from outside the page needs " + NO_CDP,
+    },
+  },
+};
+
+export const engineName = process.env.CASEFILE_BROWSER || "chromium";
+if (!ENGINES[engineName]) {
+  console.error(`CASEFILE_BROWSER=${engineName}: not one of ${Object.keys(ENGINES).join(", ")}`);
+  process.exit(2);
+}
+// The engine this test program runs in.
+export const engine = ENGINES[engineName];
+
+// A fresh browser of this program's engine with its own profile folder (removed by close()), or
+// with the profile folder given (kept, for a browser started again on it).
+export function launch(kept) {
+  return engine.launch(kept);
+}
+
+// Why this engine cannot do `what`, or "" when it can.
+export function cannot(what) {
+  return engine.cannot[what] || "";
 }

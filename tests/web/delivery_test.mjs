@@ -4,7 +4,7 @@
 // starts when the part is in), a case that cannot be fetched (one line, back to the map), a deploy
 // with a changed part and one with a damaged part, and web/serve.py's precompressed copies.
 //
-// usage: node delivery_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+// usage: [CASEFILE_BROWSER=chromium|firefox|webkit] node delivery_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import { spawn } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
-import { launch } from "./browser.mjs";
+import { launch, engine, engineName, cannot } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [siteArg, , shotsArg] = process.argv.slice(2);
@@ -28,12 +28,15 @@ fs.mkdirSync(shotsDir, { recursive: true });
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
                 isLandscape: true };
 
-let failed = 0;
+let passed = 0, failed = 0, skipped = 0;
 function check(name, ok, detail) {
-  if (!ok) failed++;
+  if (ok) passed++; else failed++;
   console.log((ok ? "ok - " : "not ok - ") + name + (detail ? (ok ? " (" : ": ") + detail + (ok ? ")" : "") : ""));
 }
+function skip(name, why) { skipped++; console.log(`skip - ${name}: ${why}`); }
 const log = (line) => console.log("delivery: " + line);
+log("in " + engine.name);
+const shot = (name) => path.join(shotsDir, engineName === "chromium" ? name + ".png" : `${name}-${engineName}.png`);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MB = (n) => (n / 1e6).toFixed(2);
 
@@ -217,7 +220,8 @@ try {
     check("the game and the pack are kept once", inCache.twice.length === 0 &&
           inCache.total < siteBytes * 1.02 + 200e3 && inCache.total >= siteBytes, MB(inCache.total) + " MB");
     // No layout shift when the game appears, none while it plays.
-    const shift = await page.evaluate(() => new Promise((r) => {
+    const shiftsMeasured = await page.evaluate(() => (PerformanceObserver.supportedEntryTypes || []).includes("layout-shift"));
+    const shift = !shiftsMeasured ? null : await page.evaluate(() => new Promise((r) => {
       let sum = 0;
       const what = [];
       new PerformanceObserver((list) => {
@@ -229,7 +233,8 @@ try {
       }).observe({ type: "layout-shift", buffered: true });
       setTimeout(() => r({ sum, what }), 200);
     }));
-    check("no layout shift", shift.sum < 0.001, "cumulative " + shift.sum.toFixed(4) + " " + shift.what.join(", "));
+    if (shift) check("no layout shift", shift.sum < 0.001, "cumulative " + shift.sum.toFixed(4) + " " + shift.what.join(", "));
+    else skip("no layout shift", engine.name + " does not measure layout shifts");
     const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, "manifest.webmanifest")));
     const maskable = manifest.icons.find((i) => /maskable/.test(i.purpose || ""));
     check("the manifest has a maskable icon", maskable && fs.existsSync(path.join(siteDir, maskable.src)));
@@ -258,7 +263,7 @@ try {
       const l = document.getElementById("loading");
       return { shown: getComputedStyle(l).display !== "none", text: l.textContent };
     });
-    await page.screenshot({ path: path.join(shotsDir, "phone_slow_case.png") });
+    await page.screenshot({ path: shot("phone_slow_case") });
     check("past its ten seconds the loading screen plays on while the case downloads",
           s.scene === "New_Loading" && !s.transition && dots.includes(true) && dots.includes(false),
           `${(s.time).toFixed(1)} s of game time, the dots blink`);
@@ -276,7 +281,9 @@ try {
   }
 
   // --- a case that cannot be fetched: one line, back to the map -----------------------------------
-  {
+  if (cannot("offline")) {
+    skip("offline with a case's part missing: back to the case map with one clear line", cannot("offline"));
+  } else {
     const context = await browser.createBrowserContext();
     server.hooks = [{ pattern: /\/pack\/case\d+\./, what: { refuse: true } }];
     const page = await openGame(context, server.url + "?script&no-offline&arriving");
@@ -292,7 +299,7 @@ try {
       const n = document.getElementById("notice");
       return getComputedStyle(n).display !== "none" ? n.textContent : "";
     });
-    await page.screenshot({ path: path.join(shotsDir, "phone_case_offline.png") });
+    await page.screenshot({ path: shot("phone_case_offline") });
     check("offline with a case's part missing: back to the case map with one clear line",
           s.scene === "MapView" && /Case 1/.test(line) && /offline/.test(line), `${s.scene}: "${line}"`);
     await page.setOfflineMode(false);
@@ -399,4 +406,5 @@ try {
   await server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed ? 1 : 0);

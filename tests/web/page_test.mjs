@@ -2,14 +2,15 @@
 // "Tap to play" (the tap starts the sound, asks for full screen and the landscape lock, and never
 // reaches the game), a refused full screen changing nothing, the full-screen control in a side
 // band, the prompt to turn the phone over the waiting game, the backdrop in the bands, a script
-// run on a live page handing the game back, and More opening the game's own page.
+// run on a live page handing the game back, and More opening the game's own page. In an engine
+// with no touch screen the taps are clicks, and the page offers "Click to play".
 //
-// usage: node page_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+// usage: [CASEFILE_BROWSER=chromium|firefox|webkit] node page_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { serve, launch } from "./browser.mjs";
+import { serve, launch, engine, engineName, cannot } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -25,12 +26,16 @@ const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, i
                 isLandscape: true };
 const UPRIGHT = { ...PHONE, width: 390, height: 844, isLandscape: false };
 
-let passed = 0, failed = 0;
+let passed = 0, failed = 0, skipped = 0;
 function check(name, ok, detail) {
   if (ok) { passed++; console.log("ok - " + name + (detail ? " (" + detail + ")" : "")); }
   else { failed++; console.log("not ok - " + name + (detail ? ": " + detail : "")); }
 }
+function skip(name, why) { skipped++; console.log(`skip - ${name}: ${why}`); }
 const log = (line) => console.log("page: " + line);
+// Chromium's shots keep their names; another engine's carry its name.
+const shot = (name) => path.join(shotsDir, engineName === "chromium" ? name + ".png" : `${name}-${engineName}.png`);
+log("in " + engine.name);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Records every full-screen request and orientation lock (and whether the page had the player's
@@ -97,7 +102,7 @@ async function pagePoint(page, x, y) {
   });
   return { x: r.left + x / 1024 * r.width, y: r.top + (768 - y) / 768 * r.height };
 }
-const tapAt = async (page, x, y) => { const p = await pagePoint(page, x, y); await page.touchscreen.tap(p.x, p.y); };
+const tapAt = async (page, x, y) => { const p = await pagePoint(page, x, y); await engine.tap(page, p.x, p.y); };
 const atMenu = (page) => waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
 // How far the game's clock moves in `ms` of the page's time.
 async function clockMoves(page, ms) {
@@ -141,10 +146,11 @@ try {
                                             Module.SDL2.audioContext.state : "none");
     const before = { overlay: await shown(page, "tap-to-play"), audio: await audio(),
                      asks: (await asks(page)).length, control: await shown(page, "full-screen") };
-    check("once the game is ready the page says \"Tap to play\", over a silent game",
-          before.overlay && words === "Tap to play" && before.audio !== "running" &&
+    const invite = engine.touch ? "Tap to play" : "Click to play";
+    check(`once the game is ready the page says "${invite}", over a silent game`,
+          before.overlay && words === invite && before.audio !== "running" &&
           before.asks === 0 && !before.control, `"${words}", sound ${before.audio}`);
-    await page.screenshot({ path: path.join(shotsDir, "web-tap-to-play.png") });
+    await page.screenshot({ path: shot("web-tap-to-play") });
 
     // Right where the menu's Play button lies under the cover.
     await tapAt(page, 201, 360);
@@ -152,13 +158,18 @@ try {
     const s = await state(page);
     const after = await asks(page);
     const full = after.find((a) => a.what === "full screen");
-    check("the tap on \"Tap to play\" starts the sound and is not taken for a tap on Play",
+    check(`the tap on "${invite}" starts the sound and is not taken for a tap on Play`,
           !(await shown(page, "tap-to-play")) && (await audio()) === "running" &&
           s.scene === "HelloWorld" && !s.transition, `scene ${s.scene}, sound ${await audio()}`);
-    check("that tap asks for full screen, with the player's gesture, and for landscape",
-          full && full.active === true && full.of === "HTML" &&
-          (!(await screenStatus(page)).fullScreen || after.some((a) => a.what === "lock")),
-          JSON.stringify(after));
+    if (engine.touch) {
+      check("that tap asks for full screen, with the player's gesture, and for landscape",
+            full && full.active === true && full.of === "HTML" &&
+            (!(await screenStatus(page)).fullScreen || after.some((a) => a.what === "lock")),
+            JSON.stringify(after));
+    } else {
+      check("a click asks for neither full screen nor landscape", after.length === 0, JSON.stringify(after));
+      skip("that tap asks for full screen, with the player's gesture, and for landscape", cannot("touch"));
+    }
 
     // The control in the band leaves full screen and enters it again.
     const control = await page.evaluate(() => {
@@ -168,7 +179,7 @@ try {
                label: document.getElementById("full-screen").getAttribute("aria-label") };
     });
     const wasFull = (await screenStatus(page)).fullScreen;
-    await page.touchscreen.tap(control.x, control.y);
+    await engine.tap(page, control.x, control.y);
     await sleep(500);
     const flipped = (await screenStatus(page)).fullScreen;
     const label = await page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
@@ -183,8 +194,8 @@ try {
     check("a tap on the control never reaches the game", s2.scene === "HelloWorld" && !s2.transition);
 
     // The bands beside the picture show its colours, dark and calm.
-    await page.screenshot({ path: path.join(shotsDir, "web-bands.png") });
-    const bands = await bandsOf(page, path.join(shotsDir, "web-bands.png"));
+    await page.screenshot({ path: shot("web-bands") });
+    const bands = await bandsOf(page, shot("web-bands"));
     const fmt = (b) => `${b.mean.toFixed(0)} +- ${b.spread.toFixed(0)}`;
     check("the side bands show a dark, calm backdrop, not black",
           [bands.left, bands.right].every((b) => b.mean > 6 && b.mean < bands.picture.mean && b.spread < 40),
@@ -217,7 +228,7 @@ try {
       await tab.waitForFunction("document.readyState === 'complete'");
       about = await tab.evaluate(() => document.body.innerText);
       await tab.setViewport(PHONE);
-      await tab.screenshot({ path: path.join(shotsDir, "web-about.png") });
+      await tab.screenshot({ path: shot("web-about") });
     }
     const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
     const index = JSON.parse(fs.readFileSync(path.join(siteDir, html.match(/data-index="([^"]+)"/)[1])));
@@ -240,6 +251,15 @@ try {
     await sleep(1500);
     await tapAt(page, 500, 200);
     await sleep(500);
+    if (!engine.touch) {
+      // A click asks for no full screen: the control in the band does, and is refused.
+      const c = await page.evaluate(() => {
+        const r = document.getElementById("full-screen").getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      await engine.tap(page, c.x, c.y);
+      await sleep(500);
+    }
     const st = await screenStatus(page);
     await tapAt(page, 201, 360);
     const s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10)
@@ -253,13 +273,18 @@ try {
   }
 
   // --- upright: the prompt to turn the phone, over the waiting game --------------------------
-  {
+  if (!engine.touch) {
+    for (const name of ["held upright, the page asks to turn the phone and the game waits behind the prompt",
+                        "turned sideways, the prompt goes and the game runs on, \"Tap to play\" waiting",
+                        "turned upright during play the game waits, and goes on when turned back"])
+      skip(name, cannot("touch") + "; the prompt is for phones");
+  } else {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, UPRIGHT, false);
     await sleep(500);
     const prompt = await page.evaluate(() => document.getElementById("turn-phone").innerText);
     const still = await clockMoves(page, 1500);
-    await page.screenshot({ path: path.join(shotsDir, "web-portrait.png") });
+    await page.screenshot({ path: shot("web-portrait") });
     check("held upright, the page asks to turn the phone and the game waits behind the prompt",
           (await shown(page, "turn-phone")) && /turn your phone/i.test(prompt) && still === 0,
           `"${prompt.replace(/\s+/g, " ")}", the clock moved ${still} s`);
@@ -330,5 +355,5 @@ try {
   await site.close();
   if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed || status ? 1 : 0);

@@ -5,13 +5,13 @@
 // mid-play), and the store's size over many saves. Keeps a shot of the line the page shows
 // when storage is refused.
 //
-// usage: node store_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
+// usage: [CASEFILE_BROWSER=chromium|firefox|webkit] node store_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { serve, launch } from "./browser.mjs";
+import { serve, launch, engine, engineName, cannot } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
@@ -25,12 +25,14 @@ fs.mkdirSync(shotsDir, { recursive: true });
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
                 isLandscape: true };
 
-let passed = 0, failed = 0;
+let passed = 0, failed = 0, skipped = 0;
 function check(name, ok, detail) {
   if (ok) { passed++; console.log("ok - " + name + (detail ? " (" + detail + ")" : "")); }
   else { failed++; console.log("not ok - " + name + (detail ? ": " + detail : "")); }
 }
+function skip(name, why) { skipped++; console.log(`skip - ${name}: ${why}`); }
 const log = (line) => console.log("store: " + line);
+log("in " + engine.name);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the tour's script, cut at its shots: the roads to a level won and a case closed ---------
@@ -284,7 +286,8 @@ try {
       const answer = await saved(page);
       const line = await waitForLine(page, /can.t be saved/, c.kept ? 0.5 : 5);
       if (c.name === "both refused") {
-        await page.screenshot({ path: path.join(shotsDir, "storage-refused.png") });
+        await page.screenshot({ path: path.join(shotsDir, engineName === "chromium" ? "storage-refused.png"
+                                                                           : `storage-refused-${engineName}.png`) });
         log("the line: " + line);
       }
       check(c.name + ": the game plays on and " + (c.kept ? "keeps progress, no line" : "says so beside the game"),
@@ -371,6 +374,10 @@ try {
 
   // --- the site's data cleared mid-play ------------------------------------------------------
   await scenario("the site’s data cleared mid-play", async () => {
+    if (cannot("clearSiteData")) {
+      skip("site data cleared mid-play: the tab writes all its progress again", cannot("clearSiteData"));
+      return;
+    }
     const context = await browser.createBrowserContext();
     let page = await openGame(context);
     await play(page, toLevelWon);
@@ -419,7 +426,13 @@ try {
   await scenario("told once that the browser may clear progress", async () => {
     const context = await browser.createBrowserContext();
     let page = await openGame(context);
-    const persisted = await page.evaluate(() => navigator.storage.persisted());
+    const persisted = await page.evaluate(() => navigator.storage ? navigator.storage.persisted() : null);
+    if (persisted === null) {
+      skip("refused persistent storage is told once, beside the game",
+           engine.name + " has no navigator.storage: the page cannot ask to keep its storage");
+      await context.close();
+      return;
+    }
     const first = await waitForLine(page, /may clear/, 2);
     await page.close();
     page = await openGame(context);
@@ -482,5 +495,5 @@ try {
   await site.close();
   if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed || status ? 1 : 0);
