@@ -129,6 +129,7 @@ export const ENGINES = {
     name: "Firefox", launch: launchFirefox, touch: true, tap: firefoxTap,
     cannot: {
       offline: "puppeteer has no offline mode for Firefox over WebDriver BiDi",
+      resizeInFullScreen: "Firefox over WebDriver BiDi never ends a resize of a page in full screen",
       clearSiteData: "clearing a site's storage from outside the page needs " + NO_CDP,
     },
   },

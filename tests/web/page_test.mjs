@@ -296,6 +296,11 @@ try {
           `the clock moved ${moves.toFixed(2)} s in 1 s`);
     // Started, then turned upright mid-game: the prompt again, then back.
     await tapAt(page, 500, 200);
+    if (cannot("resizeInFullScreen")) {
+      log("leaving full screen before turning: " + cannot("resizeInFullScreen"));
+      await sleep(500);
+      await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    }
     await page.setViewport(UPRIGHT);
     await sleep(300);
     const away = (await screenStatus(page)).away && (await clockMoves(page, 800)) === 0;
