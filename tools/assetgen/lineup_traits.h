@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "game/tables/LineUpTable.h"
@@ -105,7 +106,7 @@ inline constexpr std::array<int, 3> kNoTools{-1, -1, -1};
 
 // The suspects of each case, left then right (the game's line-up tells who is the culprit).
 // clang-format off
-inline constexpr std::array<std::array<Look, 2>, arrest::kLineUps.size()> kLooks{{
+inline constexpr std::array<Look, 2> kLooks[] = {
     // case 1: the culprit (left) carries the three tools; both wear size 44
     {{{0x8d6e63, 0x5c6b73, 0, 44, false, 0, 0, false, false, false, false, {kHammer, kKey, kScissors}},
       {0x2b1d14, 0x6d6875, 0, 44, false, 0, 0, false, false, false, false, {kCup, -1, -1}}}},
@@ -136,8 +137,10 @@ inline constexpr std::array<std::array<Look, 2>, arrest::kLineUps.size()> kLooks
     // case 10: the culprit (left) is taller, group B, with a flat cap; the other is group O
     {{{kBlack, 0x4a4e69, 'B', 0, false, 0, 0, false, false, true, false, kNoTools},
       {0x8d6e63, 0x5c6b73, 'O', 0, false, 0, 0, false, false, false, false, kNoTools}}},
-}};
+};
 // clang-format on
+static_assert(std::size(kLooks) == arrest::kLineUps.size(),
+              "every line-up needs the looks of its two suspects here");
 
 // How far apart two colours look (distance in RGB, 0..441).
 inline float colourDistance(uint32_t a, uint32_t b) {

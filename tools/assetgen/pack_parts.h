@@ -1,6 +1,6 @@
 // Which of the pack's files the browser site sends in which part, worked out from the game's
 // tables: the loading screen's files come with the game, each case's own files (its scenes and
-// objects, its puzzle, its suspects and the line-up cards it is the first to show) come in that
+// objects, its puzzle, the suspects and line-up cards it is the first to show) come in that
 // case's part, and everything else is the core part's. web/make_site.py reads this listing (as
 // JSON, written by the pack_parts tool) instead of knowing any file name itself.
 #pragma once
@@ -36,7 +36,7 @@ inline PackParts packParts() {
     PackParts parts;
     for (const char* file : asset_names::loading::kFiles)
         parts.first.emplace_back(file);
-    std::set<std::string> shown;  // cards an earlier case already brings
+    std::set<std::string> shown;  // files an earlier case already brings
     for (int n = 1; n <= level_content::kCases; ++n) {
         std::vector<std::string>& files = parts.cases.emplace_back();
         for (int level = 1; level <= level_content::kLevels; ++level) {
@@ -49,14 +49,14 @@ inline PackParts packParts() {
             files.push_back(numbered(asset_names::kPuzzlePiece, n, piece));
         files.push_back(numbered(asset_names::kPuzzleBoard, n));
         files.push_back(numbered(asset_names::kPuzzleFinished, n));
+        // Suspects and cards may stand in several line-ups: each comes with the first.
         const arrest::LineUp& lineUp = arrest::kLineUps[static_cast<size_t>(n - 1)];
-        files.emplace_back(lineUp.leftSuspect);
-        files.emplace_back(lineUp.rightSuspect);
-        std::vector<const char*> cards(lineUp.clues.begin(), lineUp.clues.end());
-        cards.push_back(lineUp.leftMarker);
-        cards.push_back(lineUp.rightMarker);
-        for (const char* card : cards)
-            if (shown.insert(card).second) files.emplace_back(card);
+        std::vector<const char*> pictures{lineUp.leftSuspect, lineUp.rightSuspect};
+        pictures.insert(pictures.end(), lineUp.clues.begin(), lineUp.clues.end());
+        pictures.push_back(lineUp.leftMarker);
+        pictures.push_back(lineUp.rightMarker);
+        for (const char* picture : pictures)
+            if (shown.insert(picture).second) files.emplace_back(picture);
     }
     return parts;
 }

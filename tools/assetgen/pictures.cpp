@@ -1,8 +1,8 @@
 // Every picture of the pack.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -643,14 +643,14 @@ int suspectHeight(int caseNo, int side) {
 }
 
 // ---- the case messages: a short story told in picture lines ----
-const std::array<const char*, message_lines::kStartLines.size()> kBriefing{
+const char* const kBriefing[] = {
     "Detective, a new case has landed on your desk.",
     "Something precious has gone missing overnight.",
     "Search every room of the scene for clues,",
     "piece together the torn evidence, then compare",
     "the clues with the suspects and make the arrest.",
 };
-const std::array<const char*, message_lines::kEndLines.size()> kEnding{
+const char* const kEnding[] = {
     "Case closed!",
     "The culprit is behind bars at last.",
     "The clues you found matched only one suspect,",
@@ -659,6 +659,9 @@ const std::array<const char*, message_lines::kEndLines.size()> kEnding{
     "and the city sleeps a little easier tonight.",
     "Well done, Detective. The next case awaits.",
 };
+static_assert(std::size(kBriefing) == message_lines::kStartLines.size() &&
+                  std::size(kEnding) == message_lines::kEndLines.size(),
+              "a text for every line the messages place");
 
 }  // namespace
 
@@ -909,16 +912,16 @@ void addPictureJobs(std::vector<Job>& jobs) {
         // Every line starts at the same screen x, wherever the message centres its picture.
         const int briefingRight = *std::max_element(kBriefingLineX.begin(), kBriefingLineX.end());
         const int endingRight = *std::max_element(kEndingLineX.begin(), kEndingLineX.end());
-        for (size_t i = 0; i < kBriefing.size(); ++i)
+        for (size_t i = 0; i < std::size(kBriefing); ++i)
             out.picture(textLine(560, 40, kBriefing[i], kCream, fonts().serifBold, size,
                                  8 + briefingRight - kBriefingLineX[i]),
                         fmt(asset_names::kBriefingLine, static_cast<int>(i) + 1));
         // The last line stands just above SKIP: its words sit high in their picture, so they keep
         // clear of the button even while it swells under a press.
-        for (size_t i = 0; i < kEnding.size(); ++i)
+        for (size_t i = 0; i < std::size(kEnding); ++i)
             out.picture(textLine(560, 36, kEnding[i], i == 0 ? kGold : kCream, fonts().serifBold,
                                  i == 0 ? size + 4 : size, 8 + endingRight - kEndingLineX[i],
-                                 i + 1 == kEnding.size() ? 6.0f : 0.0f),
+                                 i + 1 == std::size(kEnding) ? 6.0f : 0.0f),
                         fmt(asset_names::kEndingLine, static_cast<int>(i) + 1));
         out.picture(button(124, 42, "SKIP", hex(0x8e2b22)), asset_names::messages::kSkip);
         out.picture(title(360, 44, "TIME'S UP!", hex(0xff6b5b)), asset_names::level::kGameOverText);
