@@ -8,6 +8,7 @@
 #include "game/arrest/ArrestCases.h"
 #include "game/play/LevelContent.h"
 #include "game/puzzle/PuzzleCases.h"
+#include "game/tables/LevelTable.h"
 
 namespace road {
 
@@ -128,7 +129,7 @@ std::string arrest(int caseNo, bool culprit) {
 
 std::string playCase(int caseNo) {
     std::string s;
-    for (int level = 1; level <= 3; ++level)
+    for (int level = 1; level <= level_content::kLevels; ++level)
         s += openLevel(level) + playLevel(caseNo, level) + completeAndNext();
     return s + arrest(caseNo, true) + wait(0.5) + skipMessage();
 }
@@ -218,7 +219,7 @@ bool Driver::chooseCase(int caseNo, std::string& error) {
                     if (auto c = centreOf(*n);
                         c && std::fabs(c->x - p.x) < 80 && std::fabs(c->y - p.y) < 80)
                         return false;
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < level_content::kCases; ++i)
                 if (const testjson::Value* n =
                         findNode(t, "caseButtons[" + std::to_string(i) + "]"))
                     if (auto c = centreOf(*n);

@@ -1,6 +1,6 @@
 // The whole road, played through the casefile program from a fresh data folder: launch, main
 // menu, case map, briefing, three levels (every object, the puzzle, the magnifier), the arrest,
-// the ending and back to the map, for all ten cases, one program run per case on the same store.
+// the ending and back to the map, for every case, one program run per case on the same store.
 // On the way it loses a level to the clock, pauses and resumes, replays levels and makes a wrong
 // arrest; at the end every progress key and star record must be exactly what the play earned.
 #include <gtest/gtest.h>
@@ -12,9 +12,12 @@
 #include "e2e/road_driver.h"
 #include "engine/settings.h"
 #include "game/app/GameState.h"
+#include "game/tables/LevelTable.h"
 
 namespace {
 
+using level_content::kCases;
+using level_content::kLevels;
 using road::Driver;
 using road::Store;
 using testjson::Value;
@@ -40,15 +43,15 @@ std::string textOf(const Value& tree, const std::string& name) {
 Store expectedStore() {
     Store s;
     s["isRunMoreThanOnce"] = 1;
-    s["actionNo"] = 11;
-    for (int n = 1; n <= 10; ++n) {
+    s["actionNo"] = kCases + 1;
+    for (int n = 1; n <= kCases; ++n) {
         s[GameState::levelKey(n)] = 1;
         s[GameState::currentLevelKey(n)] = 4;
         s[GameState::defaultLevelKey(n)] = 4;
         // Unlocked at 1, then one per completion: three levels, plus level 3 again after the
         // wrong arrest (case 1) and level 1 again after the replay (case 2).
         s[GameState::subLevelKey(n)] = n <= 2 ? 5 : 4;
-        for (int l = 1; l <= 3; ++l)
+        for (int l = 1; l <= kLevels; ++l)
             s[GameState::starKey(n, l)] = 3;
     }
     return s;
@@ -185,7 +188,7 @@ void runCase(const std::vector<std::string>& args, int caseNo) {
         d.send("key back\n" + road::wait(0.8));
         ASSERT_EQ(sceneOf(d.state()), "LevelScreen");
     }
-    for (int level = 2; level <= 3; ++level) {
+    for (int level = 2; level <= kLevels; ++level) {
         playLevel(d, caseNo, level, road::storeOf(d.state()));
         if (::testing::Test::HasFatalFailure()) return;
     }
@@ -206,13 +209,13 @@ void runCase(const std::vector<std::string>& args, int caseNo) {
     s = d.state();
     EXPECT_TRUE(hasOverlay(s, "Messagescreen")) << "no ending over the arrest screen";
     Store closed = road::storeOf(s);
-    const int next = caseNo < 10 ? caseNo + 1 : 10;
+    const int next = caseNo < kCases ? caseNo + 1 : kCases;
     EXPECT_EQ(closed["actionNo"], caseNo + 1);
     EXPECT_EQ(closed[GameState::levelKey(next)], 1);
     // The next case opens at its first level; closing the last case keeps its levels open.
     EXPECT_EQ(closed[GameState::subLevelKey(next)],
-              caseNo < 10 ? 1 : beforeArrest.at(GameState::subLevelKey(10)));
-    for (int n = 1; n <= 10; ++n) {
+              caseNo < kCases ? 1 : beforeArrest.at(GameState::subLevelKey(kCases)));
+    for (int n = 1; n <= kCases; ++n) {
         if (n == next || n == caseNo) continue;
         EXPECT_EQ(closed[GameState::subLevelKey(n)], atStart.at(GameState::subLevelKey(n)))
             << "closing case " << caseNo << " touched case " << n;
@@ -229,7 +232,7 @@ void runCase(const std::vector<std::string>& args, int caseNo) {
 TEST_F(Road, TenCasesFromAFreshStoreToTheEnd) {
     const auto started = std::chrono::steady_clock::now();
     int closed = 0;
-    for (int caseNo = 1; caseNo <= 10; ++caseNo) {
+    for (int caseNo = 1; caseNo <= kCases; ++caseNo) {
         runCase(args(), caseNo);
         ASSERT_FALSE(HasFailure()) << "the road broke in case " << caseNo;
         ++closed;
@@ -240,7 +243,7 @@ TEST_F(Road, TenCasesFromAFreshStoreToTheEnd) {
     d.send(road::launchToMap());
     Value s = d.state();
     EXPECT_EQ(sceneOf(s), "MapView");
-    EXPECT_EQ(s["globals"]["actionNo"].number, 11);
+    EXPECT_EQ(s["globals"]["actionNo"].number, kCases + 1);
     const Store expected = expectedStore();
     EXPECT_EQ(road::storeOf(s), expected)
         << "got " << road::describe(road::storeOf(s)) << "\nwanted " << road::describe(expected);
