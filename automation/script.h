@@ -9,19 +9,12 @@
 
 #include <functional>
 #include <iosfwd>
-#include <memory>
-#include <set>
 #include <string>
-#include <string_view>
 
 #include "automation/script_commands.h"
 #include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/render/renderer.h"
 #include "game/app/Game.h"
-
-namespace engine {
-class Renderer;
-}
 
 namespace automation {
 
@@ -46,38 +39,23 @@ class ScriptRunner {
     // bad line (reported on `err` as "line N: ...").
     int run(std::istream& in, std::ostream& err);
 
-    bool quitRequested() const { return quit_; }
+    bool quitRequested() const { return context_.quit; }
     // With comparing on, each `check` line compares the state with the one it holds and the run
     // stops with status 3 at the first departure; with it off, `check` lines are passed over.
-    void setComparing(bool on) { comparing_ = on; }
-    int checksPassed() const { return checksPassed_; }
+    void setComparing(bool on) { context_.comparing = on; }
+    int checksPassed() const { return context_.checksPassed; }
     // The status of a run that stopped because the replay departed from the recording.
     static constexpr int kDeparted = 3;
-    // The renderer for shots, made on the first shot (replaceable for tests).
-    using RendererFactory = std::function<std::unique_ptr<engine::Renderer>(std::string* error)>;
-    void setRendererFactory(RendererFactory factory) { factory_ = std::move(factory); }
+    // How a shot gets its renderer, made on the first shot: the back end's offscreen renderer,
+    // handed over by the program. Without one a shot is an error that says so.
+    void setRendererFactory(engine::OffscreenRendererFactory factory) {
+        context_.offscreen = std::move(factory);
+    }
     // Called after every frame the script steps (tests look at each frame).
-    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    void setFrameHook(std::function<void()> hook) { context_.frameHook = std::move(hook); }
 
   private:
-    void frame();
-    // After printing: false with a message when the output could not be written.
-    bool printed(const char* cmd, std::string& error);
-    long long framesFor(double seconds) const;
-
-    Game& game_;
-    engine::Engine& eng_;
-    engine::Application& app_;
-    std::ostream& out_;
-    float step_;
-    bool quit_ = false;
-    bool comparing_ = false;
-    bool departed_ = false;
-    int checksPassed_ = 0;
-    std::set<int> down_;  // touches put down by the script and not yet up
-    RendererFactory factory_;
-    std::function<void()> frameHook_;
-    std::unique_ptr<engine::Renderer> renderer_;
+    ScriptContext context_;
 };
 
 }  // namespace automation

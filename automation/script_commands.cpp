@@ -2,50 +2,207 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
+#include "automation/checkpoint.h"
 #include "automation/json_fields.h"
+#include "automation/script.h"
 #include "automation/text.h"
+#include "engine/screens.h"
+#include "engine/step_clock.h"
+#include "engine/tree_json.h"
 
 namespace automation {
 
-namespace {
-
-using Op = ScriptCommand::Op;
-
-struct CommandEntry {
+// One command: its name and arguments, its help, and what it does.
+struct CommandRow {
     // The command's name and one word per argument; the words say what each argument is (see
     // script_commands.h). Error messages quote it as the expected form.
     std::string_view usage;
-    Op op;
     // The help line (a '\n' continues it on the next line); empty for a command shown with the
-    // entry before it.
+    // row before it.
     std::string_view help;
+    // Carries the command out; false with a message when it could not be done (the run stops).
+    bool (*run)(ScriptContext& run, const ScriptCommand& c, std::string& error);
     // What the help shows for the command when it is not the usage alone.
     std::string_view shown = {};
 };
 
-constexpr CommandEntry kCommands[] = {
-    {"wait S", Op::Wait, "advance S seconds of game time"},
-    {"frame S", Op::Frame, "one late frame: the steps of S seconds (at most 6) run back to back"},
-    {"tap X Y", Op::Tap, "touch down, one frame, touch up at design point (X, Y)"},
-    {"down ID X Y", Op::Down, "raw touches (drags, pinches)",
+namespace {
+
+using Context = ScriptContext;
+using Command = ScriptCommand;
+
+bool touchFree(Context& run, const char* cmd, int id, std::string& error) {
+    if (!run.down.count(id)) return true;
+    error = std::string(cmd) + ": touch " + std::to_string(id) + " is already down (send up " +
+            std::to_string(id) + " X Y first)";
+    return false;
+}
+
+bool touchDown(Context& run, const char* cmd, int id, std::string& error) {
+    if (run.down.count(id)) return true;
+    error = std::string(cmd) + ": touch " + std::to_string(id) + " is not down";
+    return false;
+}
+
+// After printing: false with a message when the output could not be written.
+bool printed(Context& run, const char* cmd, std::string& error) {
+    if (run.out) return true;
+    error = std::string(cmd) + ": cannot write to the standard output (was it closed?)";
+    return false;
+}
+
+constexpr CommandRow kCommands[] = {
+    {"wait S", "advance S seconds of game time",
+     [](Context& run, const Command& c, std::string&) {
+         for (long long i = 0, n = run.framesFor(c.seconds); i < n; ++i)
+             run.frame();
+         return true;
+     }},
+    {"frame S", "one late frame: the steps of S seconds (at most 6) run back to back",
+     [](Context& run, const Command& c, std::string& error) {
+         // A frame that came late: its steps back to back, as the frame loop runs them.
+         const long long n = run.framesFor(c.seconds);
+         if (n > engine::kMaxFrameSteps) {
+             error = "frame: " + timeText(c.seconds) + " s is " + std::to_string(n) +
+                     " steps; one frame runs at most " + std::to_string(engine::kMaxFrameSteps);
+             return false;
+         }
+         if (n == 0) return true;
+         run.eng.runFrame(static_cast<int>(n), run.step);
+         if (run.frameHook) run.frameHook();
+         return true;
+     }},
+    {"tap X Y", "touch down, one frame, touch up at design point (X, Y)",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchFree(run, "tap", 0, error)) return false;
+         run.eng.input().touchDown(0, {c.x, c.y});
+         run.frame();
+         run.eng.input().touchUp(0, {c.x, c.y});
+         return true;
+     }},
+    {"down ID X Y", "raw touches (drags, pinches)",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchFree(run, "down", c.id, error)) return false;
+         run.down.insert(c.id);
+         run.eng.input().touchDown(c.id, {c.x, c.y});
+         return true;
+     },
      "down ID X Y | move ID X Y | up ID X Y"},
-    {"move ID X Y", Op::Move, ""},
-    {"up ID X Y", Op::Up, ""},
-    {"cancel ID", Op::Cancel, "the touch is cancelled (as when the window goes to the background)"},
-    {"drag X1 Y1 X2 Y2 S", Op::Drag, "down, moves every frame for S seconds, up"},
-    {"wheel X Y NOTCHES", Op::Wheel,
-     "the mouse wheel turned NOTCHES at (X, Y) (up is positive: zooms in)"},
-    {"key NAME", Op::Key, "key release", "key back | key NAME"},
-    {"background S", Op::Background, "enter the background, S seconds pass, return"},
-    {"shot FILE.png", Op::Shot, "draw the current frame to a PNG"},
-    {"state", Op::State, "print the game's state as one JSON line"},
-    {"tree", Op::Tree, "print the running screen's node tree as one JSON line"},
-    {"check JSON", Op::Check,
+    {"move ID X Y", "",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchDown(run, "move", c.id, error)) return false;
+         run.eng.input().touchMove(c.id, {c.x, c.y});
+         return true;
+     }},
+    {"up ID X Y", "",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchDown(run, "up", c.id, error)) return false;
+         run.down.erase(c.id);
+         run.eng.input().touchUp(c.id, {c.x, c.y});
+         return true;
+     }},
+    {"cancel ID", "the touch is cancelled (as when the window goes to the background)",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchDown(run, "cancel", c.id, error)) return false;
+         run.down.erase(c.id);
+         run.eng.input().touchCancel(c.id);
+         return true;
+     }},
+    {"drag X1 Y1 X2 Y2 S", "down, moves every frame for S seconds, up",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!touchFree(run, "drag", 0, error)) return false;
+         const long long n = run.framesFor(c.seconds);
+         engine::Vec2 from{c.x, c.y}, to{c.x2, c.y2};
+         auto& input = run.eng.input();
+         input.touchDown(0, from);
+         for (long long i = 1; i <= n; ++i) {
+             run.frame();
+             float t = static_cast<float>(i) / static_cast<float>(n);
+             input.touchMove(0, i == n ? to : from + (to - from) * t);
+         }
+         input.touchUp(0, to);
+         return true;
+     }},
+    {"wheel X Y NOTCHES", "the mouse wheel turned NOTCHES at (X, Y) (up is positive: zooms in)",
+     [](Context& run, const Command& c, std::string&) {
+         run.eng.input().wheel({c.x, c.y}, c.notches);
+         return true;
+     }},
+    {"key NAME", "key release",
+     [](Context& run, const Command& c, std::string&) {
+         run.eng.input().keyRelease(c.key);
+         return true;
+     },
+     "key back | key NAME"},
+    {"background S", "enter the background, S seconds pass, return",
+     [](Context& run, const Command&, std::string&) {
+         // The game is away for the given time: no frames run while it is.
+         run.app.applicationDidEnterBackground(run.eng);
+         run.app.applicationWillEnterForeground(run.eng);
+         return true;
+     }},
+    {"shot FILE.png", "draw the current frame to a PNG",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!run.renderer) {
+             std::string why;
+             if (run.offscreen) {
+                 // One pixel per design unit.
+                 const engine::Size design = run.eng.renderConfig().designResolution;
+                 run.renderer =
+                     run.offscreen(static_cast<int>(design.width), static_cast<int>(design.height),
+                                   run.eng.assets(), design, &why);
+             }
+             if (!run.renderer) {
+                 error = "shot: cannot draw without a renderer" + (why.empty() ? "" : ": " + why);
+                 return false;
+             }
+         }
+         run.renderer->drawFrame(run.eng.screens());
+         std::string why;
+         if (!run.renderer->savePNG(c.file, &why)) {
+             error = "shot: " + (why.empty() ? "cannot write " + c.file : why);
+             return false;
+         }
+         return true;
+     }},
+    {"state", "print the game's state as one JSON line",
+     [](Context& run, const Command&, std::string& error) {
+         run.out << stateJson(run.game) << '\n' << std::flush;
+         return printed(run, "state", error);
+     }},
+    {"tree", "print the running screen's node tree as one JSON line",
+     [](Context& run, const Command&, std::string& error) {
+         engine::Screen* top = run.eng.screens().top();
+         run.out << (top ? engine::treeJson(*top) : std::string("null")) << '\n' << std::flush;
+         return printed(run, "tree", error);
+     }},
+    {"check JSON",
      "with --check: the state must hold every field JSON gives (a state\n"
-     "line, with \"tree\" the digest of the node tree, or a part of one)"},
-    {"quit", Op::Quit, "end the run"},
+     "line, with \"tree\" the digest of the node tree, or a part of one)",
+     [](Context& run, const Command& c, std::string& error) {
+         if (!run.comparing) return true;
+         std::string why;
+         auto departure = departureFrom(c.json, run.game, &why);
+         if (!why.empty()) {
+             error = "check: " + why;
+             return false;
+         }
+         if (departure) {
+             run.departed = true;
+             error = "the replay departed from the recording: " + *departure;
+             return false;
+         }
+         ++run.checksPassed;
+         return true;
+     }},
+    {"quit", "end the run",
+     [](Context& run, const Command&, std::string&) {
+         run.quit = true;
+         return true;
+     }},
 };
 
 struct KeyEntry {
@@ -73,7 +230,7 @@ std::string inQuotes(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
-std::string_view nameOf(const CommandEntry& c) {
+std::string_view nameOf(const CommandRow& c) {
     return c.usage.substr(0, c.usage.find(' '));
 }
 
@@ -86,7 +243,7 @@ std::string keyNames() {
 
 std::string commandNames() {
     std::string names;
-    for (const CommandEntry& c : kCommands)
+    for (const CommandRow& c : kCommands)
         names += (names.empty() ? "" : ", ") + std::string(nameOf(c));
     return names;
 }
@@ -202,14 +359,14 @@ ParsedLine parseScriptLine(std::string_view line) {
     if (w.empty() || w[0][0] == '#') return p;
     p.kind = ParsedLine::Kind::Error;
     const std::string& cmd = w[0];
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& c : kCommands)
+    const CommandRow* entry = nullptr;
+    for (const CommandRow& c : kCommands)
         if (nameOf(c) == cmd) entry = &c;
     if (!entry) {
         p.error = "unknown command " + inQuotes(cmd) + " (commands: " + commandNames() + ")";
         return p;
     }
-    p.command.op = entry->op;
+    p.command.row = entry;
 
     std::vector<std::string> kinds = splitWords(entry->usage);
     kinds.erase(kinds.begin());
@@ -231,9 +388,30 @@ ParsedLine parseScriptLine(std::string_view line) {
     return p;
 }
 
+std::string_view ScriptCommand::name() const {
+    return row ? nameOf(*row) : std::string_view();
+}
+
+void ScriptContext::frame() {
+    eng.step(step);
+    if (frameHook) frameHook();
+}
+
+long long ScriptContext::framesFor(double seconds) const {
+    return automation::framesFor(seconds, static_cast<double>(step));
+}
+
+bool runScriptCommand(ScriptContext& context, const ScriptCommand& command, std::string& error) {
+    if (!command.row) {
+        error = "no command to run";
+        return false;
+    }
+    return command.row->run(context, command, error);
+}
+
 std::string scriptCommandsHelp() {
     std::string out;
-    for (const CommandEntry& c : kCommands) {
+    for (const CommandRow& c : kCommands) {
         if (c.help.empty()) continue;
         std::string left(kHelpIndent, ' ');
         left += c.shown.empty() ? c.usage : c.shown;

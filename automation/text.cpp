@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace automation {
@@ -61,6 +62,20 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && space(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::string timeText(double t) {
+    if (!std::isfinite(t)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", t);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
 }
 
 }  // namespace automation

@@ -17,5 +17,7 @@ std::optional<int> parseInteger(std::string_view text);
 std::vector<std::string> splitWords(std::string_view line);
 // The text without leading and trailing spaces, tabs, carriage returns and newlines.
 std::string_view trim(std::string_view text);
+// Seconds of game time to 6 decimals, without trailing zeros ("1.5"); "null" when not finite.
+std::string timeText(double seconds);
 
 }  // namespace automation

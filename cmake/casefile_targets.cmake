@@ -28,6 +28,13 @@ foreach(header IN LISTS CASEFILE_SDL_HEADERS)
       "#error \"SDL is not for this library: only engine/sdl/, desktop/, web/ and tools/ include SDL headers\"\n")
   endforeach()
 endforeach()
+# The SDL back end's own headers likewise: the engine, the game and the automation know the
+# back end only through the engine's interfaces (a program hands them what the back end made).
+file(GLOB CASEFILE_BACK_END_HEADERS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/engine/sdl/*.h)
+foreach(path IN LISTS CASEFILE_BACK_END_HEADERS)
+  file(WRITE ${CASEFILE_NO_SDL_DIR}/${path}
+    "#error \"the SDL back end is not for this library: it uses the engine's interfaces, and a program hands it the back end's renderer\"\n")
+endforeach()
 
 function(casefile_forbid_sdl target)
   target_include_directories(${target} BEFORE PRIVATE ${CASEFILE_NO_SDL_DIR})

@@ -228,6 +228,8 @@ int runHeadless(const Options& options, const fs::path& exeDir) {
         eng->step(0);
         automation::ScriptRunner runner(*app.game(), app, std::cout,
                                         automation::frameStep(timeScale));
+        // Shots draw on the SDL back end's software renderer: no window needed.
+        runner.setRendererFactory(engine::sdl::SdlRenderer::offscreen);
         runner.setComparing(options.check);
         ProgramLines lines(std::cerr);
         std::ostream err(&lines);

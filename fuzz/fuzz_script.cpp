@@ -19,19 +19,19 @@ void check(bool ok) {
 void checkLine(std::string_view line) {
     automation::ParsedLine p = automation::parseScriptLine(line);
     using Kind = automation::ParsedLine::Kind;
-    using Op = automation::ScriptCommand::Op;
     if (p.kind == Kind::Error) {
         check(!p.error.empty());
         return;
     }
     if (p.kind == Kind::Skip) return;
     const automation::ScriptCommand& c = p.command;
+    check(!c.name().empty());
     check(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.x2) && std::isfinite(c.y2));
     check(c.seconds >= 0 && c.seconds <= automation::kMaxScriptSeconds);
     check(c.id >= 0);
-    if (c.op == Op::Key) check(c.key != engine::KeyCode::None);
-    if (c.op == Op::Shot) check(c.file.size() >= 5);
-    if (c.op == Op::Check) check(!c.json.empty() && c.json.front() == '{');
+    if (c.name() == "key") check(c.key != engine::KeyCode::None);
+    if (c.name() == "shot") check(c.file.size() >= 5);
+    if (c.name() == "check") check(!c.json.empty() && c.json.front() == '{');
 }
 
 }  // namespace

@@ -72,9 +72,12 @@ class WebGame {
         loop_->events().cancelTouches();
         // The runner drives the game the launch started (a page opened for a script takes the
         // game over before the launch; its first lines come after it).
-        if (!runner_ && app_.game())
+        if (!runner_ && app_.game()) {
             runner_ = std::make_unique<automation::ScriptRunner>(*app_.game(), app_, scriptOut_,
                                                                  automation::frameStep(1));
+            // A shot draws on a software renderer of its own, beside the page's.
+            runner_->setRendererFactory(engine::sdl::SdlRenderer::offscreen);
+        }
     }
 
     std::unique_ptr<engine::Engine> eng_;

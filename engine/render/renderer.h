@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ class Renderer {
   protected:
     Size design_;
 };
+
+// Makes a renderer that draws into a picture of its own, `width` x `height` pixels, with no window
+// (headless shots); nothing, and a message, when it cannot. A back end that can draw so hands one
+// to whatever runs screens without a window (the SDL back end's is SdlRenderer::offscreen).
+using OffscreenRendererFactory = std::function<std::unique_ptr<Renderer>(
+    int width, int height, Assets& assets, Size design, std::string* error)>;
 
 // An output point (y down) of an output of the given size to a design point (y up), exact fit.
 Vec2 outputToDesign(Vec2 pixel, int outputWidth, int outputHeight, Size design);

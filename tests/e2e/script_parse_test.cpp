@@ -9,7 +9,6 @@ namespace {
 
 using automation::ParsedLine;
 using automation::parseScriptLine;
-using Op = automation::ScriptCommand::Op;
 using engine::KeyCode;
 
 TEST(ScriptParse, BlankAndCommentLinesAreSkipped) {
@@ -20,7 +19,7 @@ TEST(ScriptParse, BlankAndCommentLinesAreSkipped) {
 TEST(ScriptParse, EveryCommandWithItsArguments) {
     struct Case {
         const char* line;
-        Op op;
+        const char* name;
         int id;
         float x, y, x2, y2;
         double seconds;
@@ -28,36 +27,36 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         const char* file;
     };
     const Case cases[] = {
-        {"wait 1.5", Op::Wait, 0, 0, 0, 0, 0, 1.5, KeyCode::None, ""},
-        {"wait 0", Op::Wait, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
-        {"frame 0.05", Op::Frame, 0, 0, 0, 0, 0, 0.05, KeyCode::None, ""},
-        {"tap 512 384", Op::Tap, 0, 512, 384, 0, 0, 0, KeyCode::None, ""},
-        {"tap -5.5 1e2", Op::Tap, 0, -5.5f, 100, 0, 0, 0, KeyCode::None, ""},
-        {"down 2 10 20", Op::Down, 2, 10, 20, 0, 0, 0, KeyCode::None, ""},
-        {"move 2 11 21", Op::Move, 2, 11, 21, 0, 0, 0, KeyCode::None, ""},
-        {"up 0 12 22", Op::Up, 0, 12, 22, 0, 0, 0, KeyCode::None, ""},
-        {"cancel 3", Op::Cancel, 3, 0, 0, 0, 0, 0, KeyCode::None, ""},
-        {"drag 1 2 3 4 0.25", Op::Drag, 0, 1, 2, 3, 4, 0.25, KeyCode::None, ""},
-        {"wheel 100 200 3", Op::Wheel, 0, 100, 200, 0, 0, 0, KeyCode::None, ""},
-        {"key back", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
-        {"key escape", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
-        {"key backspace", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
-        {"key menu", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Menu, ""},
-        {"key enter", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Enter, ""},
-        {"key space", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Space, ""},
-        {"key other", Op::Key, 0, 0, 0, 0, 0, 0, KeyCode::Other, ""},
-        {"background 3", Op::Background, 0, 0, 0, 0, 0, 3, KeyCode::None, ""},
-        {"shot out/frame.PNG", Op::Shot, 0, 0, 0, 0, 0, 0, KeyCode::None, "out/frame.PNG"},
-        {"state", Op::State, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
-        {"  tree\r", Op::Tree, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
-        {"quit", Op::Quit, 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
-        {"\ttap\t1   2  ", Op::Tap, 0, 1, 2, 0, 0, 0, KeyCode::None, ""},
+        {"wait 1.5", "wait", 0, 0, 0, 0, 0, 1.5, KeyCode::None, ""},
+        {"wait 0", "wait", 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"frame 0.05", "frame", 0, 0, 0, 0, 0, 0.05, KeyCode::None, ""},
+        {"tap 512 384", "tap", 0, 512, 384, 0, 0, 0, KeyCode::None, ""},
+        {"tap -5.5 1e2", "tap", 0, -5.5f, 100, 0, 0, 0, KeyCode::None, ""},
+        {"down 2 10 20", "down", 2, 10, 20, 0, 0, 0, KeyCode::None, ""},
+        {"move 2 11 21", "move", 2, 11, 21, 0, 0, 0, KeyCode::None, ""},
+        {"up 0 12 22", "up", 0, 12, 22, 0, 0, 0, KeyCode::None, ""},
+        {"cancel 3", "cancel", 3, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"drag 1 2 3 4 0.25", "drag", 0, 1, 2, 3, 4, 0.25, KeyCode::None, ""},
+        {"wheel 100 200 3", "wheel", 0, 100, 200, 0, 0, 0, KeyCode::None, ""},
+        {"key back", "key", 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key escape", "key", 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key backspace", "key", 0, 0, 0, 0, 0, 0, KeyCode::Back, ""},
+        {"key menu", "key", 0, 0, 0, 0, 0, 0, KeyCode::Menu, ""},
+        {"key enter", "key", 0, 0, 0, 0, 0, 0, KeyCode::Enter, ""},
+        {"key space", "key", 0, 0, 0, 0, 0, 0, KeyCode::Space, ""},
+        {"key other", "key", 0, 0, 0, 0, 0, 0, KeyCode::Other, ""},
+        {"background 3", "background", 0, 0, 0, 0, 0, 3, KeyCode::None, ""},
+        {"shot out/frame.PNG", "shot", 0, 0, 0, 0, 0, 0, KeyCode::None, "out/frame.PNG"},
+        {"state", "state", 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"  tree\r", "tree", 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"quit", "quit", 0, 0, 0, 0, 0, 0, KeyCode::None, ""},
+        {"\ttap\t1   2  ", "tap", 0, 1, 2, 0, 0, 0, KeyCode::None, ""},
     };
     for (const Case& c : cases) {
         ParsedLine p = parseScriptLine(c.line);
         ASSERT_EQ(p.kind, ParsedLine::Kind::Command) << c.line << ": " << p.error;
         const auto& cmd = p.command;
-        EXPECT_EQ(cmd.op, c.op) << c.line;
+        EXPECT_EQ(cmd.name(), c.name) << c.line;
         EXPECT_EQ(cmd.id, c.id) << c.line;
         EXPECT_FLOAT_EQ(cmd.x, c.x) << c.line;
         EXPECT_FLOAT_EQ(cmd.y, c.y) << c.line;
@@ -144,7 +143,7 @@ TEST(ScriptParse, EveryKeyARecordingWritesReadsBackAsThatKey) {
 TEST(ScriptParse, CheckTakesTheRestOfTheLineAsItsJson) {
     ParsedLine p = parseScriptLine("  check { \"scene\" : \"Map View\" , \"stack\": [] }  \r");
     ASSERT_EQ(p.kind, ParsedLine::Kind::Command) << p.error;
-    EXPECT_EQ(p.command.op, Op::Check);
+    EXPECT_EQ(p.command.name(), "check");
     EXPECT_EQ(p.command.json, "{ \"scene\" : \"Map View\" , \"stack\": [] }");
 }
 
