@@ -74,7 +74,7 @@ std::string timeText(double t) {
             s.pop_back();
         if (s.back() == '.') s.pop_back();
     }
-    if (s == "-0") s = "0";
+    if (s == "-0") return "0";
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/clipping_node.h"
+#include "engine/progress_timer.h"
 #include "engine/screens.h"
 
 namespace engine {
@@ -48,17 +49,21 @@ void RedrawCheck::real(float v) {
     number(bits);
 }
 
-// The node, then its stencil and children in drawing order. A shown node is its drawn stamp; a
-// hidden one only which node it is, so that nothing changed under it counts until it is shown
-// (showing it is a change of its own). The low bit keeps the two apart.
+// The node, then what it draws besides its children, then its children in drawing order. A shown
+// node is its drawn stamp; a hidden one only which node it is, so that nothing changed under it
+// counts until it is shown (showing it is a change of its own). The low bit keeps the two apart.
 void RedrawCheck::walk(const Node& node) {
     if (!node.isVisible()) {
         number(node.identity() << 1 | 1);
         return;
     }
     number(node.drawnStamp() << 1);
-    if (node.type() == NodeType::ClippingNode)
+    // The nodes drawn that are not children: a stencil, and the picture a progress timer shows.
+    if (node.type() == NodeType::ClippingNode) {
         if (const Node* stencil = static_cast<const ClippingNode&>(node).stencil()) walk(*stencil);
+    } else if (node.type() == NodeType::ProgressTimer) {
+        number(static_cast<const ProgressTimer&>(node).sprite().drawnStamp() << 1);
+    }
     for (const Node* child : node.children())
         walk(*child);
 }
