@@ -4,6 +4,7 @@
 #include "game/arrest/ArrestCases.h"
 #include "game/puzzle/PuzzleCases.h"
 #include "game/tables/AssetNames.h"
+#include "game/tables/LevelKinds.h"
 
 namespace level_content {
 
@@ -51,8 +52,10 @@ std::vector<std::string> levelPictures(int caseNo, int levelNo) {
         conventions::assetName(asset_names::kLevelScene, caseNo, levelNo)};
     for (int i = 1; i <= kObjects; ++i)
         names.push_back(conventions::assetName(asset_names::kLevelObject, caseNo, levelNo, i));
-    if (levelNo == 2 && !lensBackground(caseNo).empty()) names.push_back(lensBackground(caseNo));
-    if (levelNo == 1) {
+    const level_kinds::LevelKind* kind = level_kinds::levelKind(levelNo);
+    if (!kind) return names;
+    if (kind->lens && !lensBackground(caseNo).empty()) names.push_back(lensBackground(caseNo));
+    if (kind->puzzle) {
         if (const auto* pieces = puzzle::puzzleCase(caseNo)) {
             names.push_back(puzzle::boardPicture(caseNo));
             names.push_back(puzzle::finishedPicturePicture(caseNo));
@@ -60,8 +63,7 @@ std::vector<std::string> levelPictures(int caseNo, int levelNo) {
                 names.push_back(puzzle::piecePicture(caseNo, piece));
         }
     }
-    // Level 3 leads to the line-up.
-    if (levelNo == 3) {
+    if (kind->next == level_kinds::Next::LineUp) {
         if (const auto* lineUp = arrest::lineUp(caseNo)) {
             names.insert(names.end(), {lineUp->leftSuspect, lineUp->rightSuspect,
                                        lineUp->leftMarker, lineUp->rightMarker});

@@ -94,7 +94,9 @@ bool PlayArea::init() {
     background->setScale(sx, sy);
     background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
-    if (state().isLevelNo == 1 || state().isLevelNo == 3) {
+    levelKind = level_kinds::levelKind(state().isLevelNo);
+    // Objects seen through the lens are made with it (setLevelContent).
+    if (levelKind && !levelKind->lens) {
         for (int i = 0; i < 10; ++i) {
             objects[i] = addChild(Sprite::create(engine(), objectPicture(state(), i)), 11,
                                   indexed("objects", i));
@@ -198,36 +200,22 @@ Menu* PlayArea::addHudButton(const std::string& picture, void (PlayArea::*callba
 
 void PlayArea::setLevelContent() {
     if (!level_content::hasLevel(state().isCaseNo, state().isLevelNo)) return;
-    switch (state().isLevelNo) {
-        case 1:
-            setLevel1Content();
-            break;
-        case 2:
-            setLevel2Content();
-            break;
-        case 3:
-            setLevel3Content();
-            break;
+    addEffects();
+    if (levelKind->opening == level_kinds::Opening::Gate) {
+        // The objects past the first ones wait shut until the gate opens them.
+        for (int i = levelKind->openAtStart; i < 10; ++i)
+            objectFlags[i] = 1;
+    } else {
+        casePanel->setPicture(files::kCasePanel1);
     }
-}
-
-void PlayArea::setLevel1Content() {
-    addEffects();
-    for (int i = 0; i < 4; ++i)
-        objectFlags[i] = 0;
-    for (int i = 4; i < 10; ++i)
-        objectFlags[i] = 1;
     placeIcons();
+    if (levelKind->lens) addLens();
     placeObjects();
-    hideIcons(4);
+    hideIcons(levelKind->openAtStart);
 }
 
-void PlayArea::setLevel2Content() {
+void PlayArea::addLens() {
     const float sx = scaleFactorX, sy = scaleFactorY;
-    addEffects();
-    casePanel->setPicture(files::kCasePanel1);
-    placeIcons();
-
     lensClip = addChild(engine::ClippingNode::create(engine()), 0, "lensClip");
     lensClip->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 
@@ -254,22 +242,13 @@ void PlayArea::setLevel2Content() {
     for (int i = 0; i < 10; ++i)
         lensCopies[i]->setPosition((*offsets)[i]);
 
+    // Seen only through the lens: in the scene they are there to be touched, never drawn.
     for (int i = 0; i < 10; ++i) {
         objects[i] =
             addChild(Sprite::create(engine(), objectPicture(state(), i)), 0, indexed("objects", i));
         objects[i]->setScale(sx, sy);
         objects[i]->setOpacity(0);
     }
-    placeObjects();
-    hideIcons(5);
-}
-
-void PlayArea::setLevel3Content() {
-    addEffects();
-    casePanel->setPicture(files::kCasePanel1);
-    placeIcons();
-    placeObjects();
-    hideIcons(5);
 }
 
 void PlayArea::addEffects() {

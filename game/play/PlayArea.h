@@ -30,6 +30,7 @@
 #include "game/play/SceneNodes.h"
 #include "game/play/SceneView.h"
 #include "game/tables/DesignSize.h"
+#include "game/tables/LevelKinds.h"
 
 class PlayArea : public engine::Layer {
   public:
@@ -174,9 +175,7 @@ class PlayArea : public engine::Layer {
   private:
     // Build steps.
     void setLevelContent();
-    void setLevel1Content();
-    void setLevel2Content();
-    void setLevel3Content();
+    void addLens();
     void addEffects();
     void placeIcons();
     void placeObjects();
@@ -186,9 +185,15 @@ class PlayArea : public engine::Layer {
                                engine::MenuButton** button);
 
     // Finding.
-    void level1Touch(engine::Touch& touch);
-    void level2Touch(engine::Touch& touch);
-    void level3Touch(engine::Touch& touch);
+    // The gate of a level that has one: the first object shut at the start.
+    int gateObject() const { return levelKind->openAtStart; }
+    // Finds every object open under the touch.
+    void findUnder(engine::Touch& touch);
+    // Whether object i can be found now.
+    bool findable(int i) const;
+    void find(int i, engine::Touch& touch);
+    // Opens what finding object i opens.
+    void opened(int i);
     bool hits(const engine::Node* node, engine::Vec2 p) const;
     void flyAway(int i);
     void crossOff(int i, float duration);
@@ -227,6 +232,9 @@ class PlayArea : public engine::Layer {
     // Pans the scene, when the object lies outside the open part of the screen, so that it
     // lies in the middle of it.
     void bringIntoView(int object);
+
+    // The rules of the level being played; null for a level that does not exist.
+    const level_kinds::LevelKind* levelKind = nullptr;
 
     play::SceneView sceneView{kDesignSize};
     play::SceneNodes sceneNodes;

@@ -100,7 +100,7 @@ void PlayArea::LC_Home_Click() {
 void PlayArea::LC_Next_Click() {
     conventions::tapSound(game());
     pressFeedback(completeNextButton);
-    if (state().isLevelNo == 3)
+    if (levelKind && levelKind->next == level_kinds::Next::LineUp)
         game().go(kToArrest);
     else
         game().go(kToLevelSelection);

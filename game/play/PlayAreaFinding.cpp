@@ -38,18 +38,7 @@ void PlayArea::onTouchBegan(engine::Touch& touch) {
     if (hits(moreButton, touch.location)) conventions::moreAction(game());
 
     // Zoomed, the scene beneath the top bar and the tray is out of sight and out of reach.
-    const int level = underTheBars(touch.location) ? 0 : state().isLevelNo;
-    switch (level) {
-        case 1:
-            level1Touch(touch);
-            break;
-        case 2:
-            level2Touch(touch);
-            break;
-        case 3:
-            level3Touch(touch);
-            break;
-    }
+    if (levelKind && !underTheBars(touch.location)) findUnder(touch);
 
     if (foundCount == 10 && !isScheduled("is_LevelComplite"))
         scheduleOnce([this](float dt) { is_LevelComplite(dt); }, 1.0f, "is_LevelComplite");
@@ -58,106 +47,80 @@ void PlayArea::onTouchBegan(engine::Touch& touch) {
                     onSomething || foundCount != foundBefore || (isDragging && !draggingBefore));
 }
 
-void PlayArea::level1Touch(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-
-    int first = -1;
-    for (int i = 0; i < 5 && first < 0; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 0)
-            first = i;
-
-    if (first >= 0 && first < 4) {
-        const int i = first;
-        conventions::playEffect(game(), files::kCorrectObjectSound);
-        objects[i]->setOpacity(kFound);
-        flyAway(i);
-        Show_isScore(touch);
-        burst(p);
-        objectFlags[i] = 1;
-        foundFlags[i] = 1;
-        ++foundCount;
-        if (objectFlags[0] == 1 && objectFlags[1] == 1 && objectFlags[2] == 1 &&
-            objectFlags[3] == 1) {
-            objectFlags[4] = 0;
-            objectIcons[4]->runAction(engine::fadeIn(1.0f));
-        }
-    } else if (first == 4) {
-        conventions::playEffect(game(), files::kCorrectObjectSound);
-        objects[4]->setOpacity(kFound);
-        leaveScene(objects[4]);
-        objects[4]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
-                                            engine::moveTo(0.1f, objectIcons[4]->position())));
-        Show_isScore(touch);
-        crossOff(4, 0.1f);
-        objectFlags[4] = 1;
-        foundFlags[4] = 1;
-        ++foundCount;
-        casePanel->setPicture(files::kCasePanel1);
-        for (int i = 5; i < 10; ++i) {
-            objectFlags[i] = 0;
-            objectIcons[i]->runAction(engine::fadeIn(1.0f));
-        }
-        game().go(kToPuzzle);
-    }
-
-    for (int i = 5; i < 10; ++i) {
-        if (!hits(objects[i], p) || objects[i]->opacity() != kFindable || objectFlags[i] != 0)
-            continue;
-        conventions::playEffect(game(), files::kCorrectObjectSound);
-        objectFlags[i] = 1;
-        foundFlags[i] = 1;
-        ++foundCount;
-        objects[i]->setOpacity(kFound);
-        Show_isScore(touch);
-        flyAway(i);
-        burst(p);
-    }
-}
-
-void PlayArea::level2Touch(engine::Touch& touch) {
+void PlayArea::findUnder(engine::Touch& touch) {
     const Vec2 p = touch.location;
     if (hits(magnifier, p)) isDragging = true;
+    // Before the gate, one touch finds at most one of the first five, so that the gate cannot
+    // open and be found by the touch that found the last of the four.
+    const bool oneOfFirstFive = levelKind->opening == level_kinds::Opening::Gate;
+    for (int i = 0; i < 5; ++i) {
+        if (!hits(objects[i], p) || !findable(i)) continue;
+        find(i, touch);
+        if (oneOfFirstFive) break;
+    }
+    // A find among the first five may have opened an object under the same touch.
+    for (int i = 5; i < 10; ++i)
+        if (hits(objects[i], p) && findable(i)) find(i, touch);
+}
 
-    auto find = [&](int i) {
-        conventions::playEffect(game(), files::kCorrectObjectSound);
-        objectFlags[i] = 1;
-        if (i < 5) objectFlags[i + 5] = 1;
+bool PlayArea::findable(int i) const {
+    // Objects seen through the lens are never drawn in the scene. The others are marked found
+    // by their opacity at once, so that a second tap while one flies away finds nothing.
+    if (!levelKind->lens && objects[i]->opacity() != kFindable) return false;
+    // A partner's flag turns 1 when the object it waits for is found.
+    const bool partner = levelKind->opening == level_kinds::Opening::Partners && i >= 5;
+    return objectFlags[i] == (partner ? 1 : 0);
+}
+
+void PlayArea::find(int i, engine::Touch& touch) {
+    conventions::playEffect(game(), files::kCorrectObjectSound);
+    const bool gate = levelKind->opening == level_kinds::Opening::Gate && i == gateObject();
+    if (levelKind->lens) {
         leaveScene(objects[i]);
         objects[i]->setPosition(kFoundObjectAway);
         lensCopies[i]->setPosition(kFoundCopyAway);
         crossOff(i, 0.5f);
-        if (i < 5) objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
-        Show_isScore(touch);
-        burst(p);
-        foundFlags[i] = 1;
-        ++foundCount;
-    };
-    for (int i = 0; i < 5; ++i)
-        if (hits(objects[i], p) && objectFlags[i] == 0) find(i);
-    for (int i = 5; i < 10; ++i)
-        if (hits(objects[i], p) && objectFlags[i] == 1) find(i);
+    } else {
+        objects[i]->setOpacity(kFound);
+    }
+    Show_isScore(touch);
+    if (gate) {
+        // The gate drops straight into its icon.
+        leaveScene(objects[i]);
+        objects[i]->runAction(engine::spawn(engine::scaleTo(0.1f, 0.0f),
+                                            engine::moveTo(0.1f, objectIcons[i]->position())));
+        crossOff(i, 0.1f);
+    } else {
+        if (!levelKind->lens) flyAway(i);
+        burst(touch.location);
+    }
+    objectFlags[i] = 1;
+    foundFlags[i] = 1;
+    ++foundCount;
+    opened(i);
 }
 
-void PlayArea::level3Touch(engine::Touch& touch) {
-    const Vec2 p = touch.location;
-    auto find = [&](int i) {
-        conventions::playEffect(game(), files::kCorrectObjectSound);
-        objectFlags[i] = 1;
-        if (i < 5) objectFlags[i + 5] = 1;
-        objects[i]->setOpacity(kFound);
-        ++foundCount;
-        foundFlags[i] = 1;
-        Show_isScore(touch);
-        burst(p);
-        flyAway(i);
-        if (i < 5) objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
-    };
-    for (int i = 0; i < 5; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 0)
-            find(i);
-    for (int i = 5; i < 10; ++i)
-        if (hits(objects[i], p) && objects[i]->opacity() == kFindable && objectFlags[i] == 1)
-            find(i);
+void PlayArea::opened(int i) {
+    if (levelKind->opening == level_kinds::Opening::Partners) {
+        if (i >= 5) return;
+        objectFlags[i + 5] = 1;
+        objectIcons[i + 5]->runAction(engine::fadeIn(1.0f));
+        return;
+    }
+    const int gate = gateObject();
+    if (i < gate) {
+        for (int k = 0; k < gate; ++k)
+            if (objectFlags[k] != 1) return;
+        objectFlags[gate] = 0;
+        objectIcons[gate]->runAction(engine::fadeIn(1.0f));
+    } else if (i == gate) {
+        casePanel->setPicture(files::kCasePanel1);
+        for (int k = gate + 1; k < 10; ++k) {
+            objectFlags[k] = 0;
+            objectIcons[k]->runAction(engine::fadeIn(1.0f));
+        }
+        if (levelKind->puzzle) game().go(kToPuzzle);
+    }
 }
 
 void PlayArea::flyAway(int i) {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "game/app/GameState.h"
 #include "game/play/PlayArea.h"
 #include "game/tables/DesignSize.h"
 
@@ -39,8 +38,8 @@ void PlayArea::addSceneNodes() {
 bool PlayArea::touchesSomething(Vec2 p) const {
     // The top bar and the tray are the head-up display's, at any zoom.
     if (hits(moreButton, p) || !openArea().containsPoint(p) || hits(magnifier, p)) return true;
-    // Level 2's objects cannot be seen: only a find counts there.
-    if (state().isLevelNo == 2) return false;
+    // Objects seen through the lens cannot be seen in the scene: only a find counts there.
+    if (levelKind && levelKind->lens) return false;
     for (const Node* object : objects)
         if (object && sceneNodes.contains(object) && hits(object, p)) return true;
     return false;
