@@ -239,14 +239,14 @@ void playLevel(Found& found, int caseNo, int levelNo) {
         s.run(PlayArea::createScene(s.game()));
         auto* level = s.topLayer<PlayArea>();
         if (!level) return;
-        if (level->hintTimer) {
-            level->hintTimer->setPercentage(100);
-            level->Show_is_Hint();
+        if (level->hint.hintTimer) {
+            level->hint.hintTimer->setPercentage(100);
+            level->hint.Show_is_Hint();
         }
         // In index order every object is open by the time it is tapped, in all three levels.
         for (int i = 0; i < level_content::kObjects; ++i) {
-            if (!level->objects[i]) continue;
-            s.tap(level->objects[i]->position());
+            if (!level->finding.objects[i]) continue;
+            s.tap(level->finding.objects[i]->position());
             s.advance(0.1f);
             if (s.topLayer<PuzzleView>()) {
                 s.advance(1.5f);
@@ -255,8 +255,8 @@ void playLevel(Found& found, int caseNo, int levelNo) {
             }
         }
         s.advance(2);
-        if (s.topLayer<PlayArea>() == level && level->completeNextButton)
-            level->completeNextButton->activate();
+        if (s.topLayer<PlayArea>() == level && level->completion.completeNextButton)
+            level->completion.completeNextButton->activate();
         s.advance(1.5f);
     }
     // The clock running out.
@@ -265,7 +265,7 @@ void playLevel(Found& found, int caseNo, int levelNo) {
         s.state().isCaseNo = caseNo;
         s.state().isLevelNo = levelNo;
         s.run(PlayArea::createScene(s.game()));
-        if (auto* level = s.topLayer<PlayArea>()) level->is_GameOver(0);
+        if (auto* level = s.topLayer<PlayArea>()) level->clock.is_GameOver(0);
         s.advance(0.5f);
     }
     // The pause panel and the sound switch.
@@ -275,8 +275,8 @@ void playLevel(Found& found, int caseNo, int levelNo) {
         s.state().isLevelNo = levelNo;
         s.run(PlayArea::createScene(s.game()));
         if (auto* level = s.topLayer<PlayArea>()) {
-            level->call_Sound_On_Off();
-            level->call_Pause_btn_Click();
+            level->panels.call_Sound_On_Off();
+            level->panels.call_Pause_btn_Click();
         }
         s.advance(0.5f);
     }

@@ -8,7 +8,4 @@ namespace play_area {
 // printf-style text for the HUD and the panels.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// How often the hint's ring recharges a step.
-constexpr float kHintInterval = 0.1f;
-
 }  // namespace play_area

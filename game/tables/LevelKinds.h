@@ -43,6 +43,13 @@ inline constexpr LevelKind kLevelKinds[level_content::kLevels] = {
     {3, Opening::Partners, false, false, Next::LineUp, 5},
 };
 
+constexpr bool rowsInLevelOrder() {
+    for (int i = 0; i < level_content::kLevels; ++i)
+        if (kLevelKinds[i].levelNo != i + 1) return false;
+    return true;
+}
+static_assert(rowsInLevelOrder(), "row i of kLevelKinds is level i + 1");
+
 // The row of level levelNo, or null for a level out of range (no objects, nothing to find).
 constexpr const LevelKind* levelKind(int levelNo) {
     if (levelNo < 1 || levelNo > level_content::kLevels) return nullptr;

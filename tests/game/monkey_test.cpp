@@ -239,7 +239,8 @@ class Monkey : public GameTest {
         } else if (r < 67) {
             float from = 20.0f + roll(200), to = 20.0f + roll(300);
             // A player who has zoomed into a level zooms out again before zooming further.
-            if (auto* level = topLayer<PlayArea>(); level && level->view().isZoomed() && from < to)
+            if (auto* level = topLayer<PlayArea>();
+                level && level->zoom.view().isZoomed() && from < to)
                 std::swap(from, to);
             pinch(anywhere(), from, to, 2 + roll(30));
         } else if (r < 68) {

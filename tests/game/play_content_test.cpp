@@ -31,15 +31,15 @@ TEST_P(LevelContentTest, ObjectsIconsEffectsAndLensFollowTheLevelTables) {
 
     char bg[64];
     std::snprintf(bg, sizeof bg, "Cs%d_l%d_BG.jpg", c, l);
-    EXPECT_EQ(pa->background->picture(), bg);
-    EXPECT_EQ(pa->casePanel->picture(), l == 1 ? "Case_Panel.png" : "Case_Panel1.png");
+    EXPECT_EQ(pa->zoom.background->picture(), bg);
+    EXPECT_EQ(pa->finding.casePanel->picture(), l == 1 ? "Case_Panel.png" : "Case_Panel1.png");
 
     const auto& objectsAt = *level_content::objectPositions(c, l);
     const auto& iconsAt = *level_content::iconPositions(c, l);
     const int firstHidden = l == 1 ? 4 : 5;
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("index " + std::to_string(i));
-        auto* obj = pa->objects[i];
+        auto* obj = pa->finding.objects[i];
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->picture(), pictureOf(c, l, i));
         EXPECT_EQ(obj->name(), "objects[" + std::to_string(i) + "]");
@@ -49,7 +49,7 @@ TEST_P(LevelContentTest, ObjectsIconsEffectsAndLensFollowTheLevelTables) {
         EXPECT_EQ(obj->localZOrder(), l == 2 ? 0 : 11);
         EXPECT_EQ(obj->opacity(), l == 2 ? 0 : 255);
 
-        auto* icon = pa->objectIcons[i];
+        auto* icon = pa->finding.objectIcons[i];
         EXPECT_EQ(icon->picture(), pictureOf(c, l, i));
         EXPECT_EQ(icon->position(), iconsAt[i]);
         EXPECT_EQ(icon->localZOrder(), 10);
@@ -71,29 +71,29 @@ TEST_P(LevelContentTest, ObjectsIconsEffectsAndLensFollowTheLevelTables) {
     EXPECT_EQ(shown, wanted);
 
     if (l == 2) {
-        ASSERT_NE(pa->lensClip, nullptr);
-        EXPECT_EQ(pa->lensClip->position(), Vec2(512, 384));
-        EXPECT_FALSE(pa->lensClip->isInverted());
-        EXPECT_EQ(pa->lensClip->stencil(), pa->lensStencil);
-        ASSERT_EQ(pa->lensStencil->shapes().size(), 1u);
-        EXPECT_EQ(pa->lensStencil->shapes()[0].points.size(), 200u);
-        EXPECT_TRUE(pa->lensStencil->containsLocalPoint({89, 0}));
-        EXPECT_FALSE(pa->lensStencil->containsLocalPoint({91, 0}));
-        EXPECT_EQ(pa->lensBackground->picture(), bg);
-        EXPECT_EQ(pa->lensBackground->parent(), pa->lensClip);
-        EXPECT_EQ(pa->magnifier->picture(), "MgnifyGlass.png");
-        EXPECT_EQ(pa->magnifier->position(), Vec2(512, 384));
-        EXPECT_EQ(pa->magnifier->localZOrder(), 9);
+        ASSERT_NE(pa->lens.lensClip, nullptr);
+        EXPECT_EQ(pa->lens.lensClip->position(), Vec2(512, 384));
+        EXPECT_FALSE(pa->lens.lensClip->isInverted());
+        EXPECT_EQ(pa->lens.lensClip->stencil(), pa->lens.lensStencil);
+        ASSERT_EQ(pa->lens.lensStencil->shapes().size(), 1u);
+        EXPECT_EQ(pa->lens.lensStencil->shapes()[0].points.size(), 200u);
+        EXPECT_TRUE(pa->lens.lensStencil->containsLocalPoint({89, 0}));
+        EXPECT_FALSE(pa->lens.lensStencil->containsLocalPoint({91, 0}));
+        EXPECT_EQ(pa->lens.lensBackground->picture(), bg);
+        EXPECT_EQ(pa->lens.lensBackground->parent(), pa->lens.lensClip);
+        EXPECT_EQ(pa->lens.magnifier->picture(), "MgnifyGlass.png");
+        EXPECT_EQ(pa->lens.magnifier->position(), Vec2(512, 384));
+        EXPECT_EQ(pa->lens.magnifier->localZOrder(), 9);
         const auto& offsets = *level_content::lensOffsets(c);
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(pa->lensCopies[i]->picture(), pictureOf(c, l, i));
-            EXPECT_EQ(pa->lensCopies[i]->parent(), pa->lensClip);
-            EXPECT_EQ(pa->lensCopies[i]->position(), offsets[i]);
+            EXPECT_EQ(pa->lens.lensCopies[i]->picture(), pictureOf(c, l, i));
+            EXPECT_EQ(pa->lens.lensCopies[i]->parent(), pa->lens.lensClip);
+            EXPECT_EQ(pa->lens.lensCopies[i]->position(), offsets[i]);
         }
     } else {
-        EXPECT_EQ(pa->lensClip, nullptr);
-        EXPECT_EQ(pa->magnifier, nullptr);
-        EXPECT_EQ(pa->lensCopies[0], nullptr);
+        EXPECT_EQ(pa->lens.lensClip, nullptr);
+        EXPECT_EQ(pa->lens.magnifier, nullptr);
+        EXPECT_EQ(pa->lens.lensCopies[0], nullptr);
     }
 }
 
@@ -123,17 +123,18 @@ TEST_P(LevelSheetTest, MatchesTheSheet) {
     PlayArea* pa = open(v.caseNo, v.levelNo);
     switch (v.what) {
         case SheetValue::Object:
-            EXPECT_EQ(pa->objects[v.index]->position(), Vec2(v.x, v.y));
+            EXPECT_EQ(pa->finding.objects[v.index]->position(), Vec2(v.x, v.y));
             break;
         case SheetValue::Icon:
-            EXPECT_EQ(pa->objectIcons[v.index]->position(), Vec2(v.x, v.y));
+            EXPECT_EQ(pa->finding.objectIcons[v.index]->position(), Vec2(v.x, v.y));
             break;
         case SheetValue::IconScale:
-            EXPECT_FLOAT_EQ(pa->objectIcons[v.index]->scaleX(), v.x);
-            EXPECT_FLOAT_EQ(pa->objectIcons[v.index]->scaleY(), v.y);
+            EXPECT_FLOAT_EQ(pa->finding.objectIcons[v.index]->scaleX(), v.x);
+            EXPECT_FLOAT_EQ(pa->finding.objectIcons[v.index]->scaleY(), v.y);
             break;
         case SheetValue::LensCopyOnScreen: {
-            Vec2 p = pa->lensClip->convertToWorldSpace(pa->lensCopies[v.index]->position());
+            Vec2 p =
+                pa->lens.lensClip->convertToWorldSpace(pa->lens.lensCopies[v.index]->position());
             EXPECT_EQ(p, Vec2(v.x, v.y));
             break;
         }
@@ -166,31 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayTest, HudStartsWithAFullClockAnEmptyScoreAndTheSwitchShowingTheSound) {
     state().MUSIC = 0;
     PlayArea* pa = open(4, 2);
-    EXPECT_EQ(pa->timeLabel->text(), "00:00");
-    EXPECT_EQ(pa->scoreLabel->text(), "00 /100");
-    EXPECT_EQ(pa->hintLabel->text(), "HINT");
-    EXPECT_EQ(pa->soundButton->normalPicture(), "Panal_Sound_Off.png");
-    EXPECT_EQ(pa->soundButton->selectedPicture(), "Panal_Sound_Off.png");
-    EXPECT_EQ(pa->timeMinutes, 1);
-    EXPECT_EQ(pa->timeSeconds, 60);
-    EXPECT_FLOAT_EQ(pa->hintTimer->percentage(), 0);
-    EXPECT_EQ(pa->hintTimer->timerKind(), engine::ProgressTimer::Kind::Radial);
-    EXPECT_EQ(pa->hintTimer->parent(), pa->hintBackground);
+    EXPECT_EQ(pa->clock.timeLabel->text(), "00:00");
+    EXPECT_EQ(pa->finding.scoreLabel->text(), "00 /100");
+    EXPECT_EQ(pa->hint.hintLabel->text(), "HINT");
+    EXPECT_EQ(pa->panels.soundButton->normalPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(pa->panels.soundButton->selectedPicture(), "Panal_Sound_Off.png");
+    EXPECT_EQ(pa->clock.timeMinutes, 1);
+    EXPECT_EQ(pa->clock.timeSeconds, 60);
+    EXPECT_FLOAT_EQ(pa->hint.hintTimer->percentage(), 0);
+    EXPECT_EQ(pa->hint.hintTimer->timerKind(), engine::ProgressTimer::Kind::Radial);
+    EXPECT_EQ(pa->hint.hintTimer->parent(), pa->hint.hintBackground);
     // The music starts whatever the sound switch says; with sound off it is silent.
     EXPECT_EQ(audio().music(), "the_last_crusade.mp3");
     EXPECT_TRUE(audio().musicPlaying());
     // The back button lies outside the screen.
-    EXPECT_LT(pa->backButton->worldBoundingBox().maxX(), 0);
+    EXPECT_LT(pa->panels.backButton->worldBoundingBox().maxX(), 0);
 }
 
 TEST_F(PlayTest, ALevelOutsideTheCasesBuildsAnEmptySceneWithoutCrashing) {
     for (auto [c, l] : {std::pair{0, 1}, {11, 3}, {3, 0}, {3, 4}}) {
         PlayArea* pa = open(c, l);
         ASSERT_NE(pa, nullptr);
-        EXPECT_EQ(pa->lensClip, nullptr);
+        EXPECT_EQ(pa->lens.lensClip, nullptr);
         tap(512, 384);
         advance(1);
-        EXPECT_EQ(pa->foundCount, 0);
+        EXPECT_EQ(pa->finding.foundCount, 0);
     }
 }
 
@@ -203,7 +204,7 @@ TEST_F(PlayTest, TheTreeShowsEachObjectWithItsPicturePositionAndOpacity) {
     tapObject(3);
     const std::string tree = engine::treeJson(*top());
     for (int i = 0; i < 10; ++i) {
-        auto* obj = pa->objects[i];
+        auto* obj = pa->finding.objects[i];
         char entry[160];
         std::snprintf(entry, sizeof entry,
                       "\"name\":\"objects[%d]\",\"picture\":\"Cs1_l3_obj%d.png\",\"x\":%g,\"y\":%g",

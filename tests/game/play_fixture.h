@@ -39,10 +39,10 @@ class PlayTest : public GameTest {
         PlayArea* pa = play();
         std::vector<engine::Node*> blockers;
         collectButtons(top(), blockers);
-        blockers.push_back(pa->moreButton);
+        blockers.push_back(pa->panels.moreButton);
         for (int j = 0; j < 10; ++j)
-            if (j != i && pa->objects[j]) blockers.push_back(pa->objects[j]);
-        engine::Rect box = pa->objects[i]->worldBoundingBox();
+            if (j != i && pa->finding.objects[j]) blockers.push_back(pa->finding.objects[j]);
+        engine::Rect box = pa->finding.objects[i]->worldBoundingBox();
         for (int gy = 5, n = 0; n < 11; ++n, gy = (gy + 7) % 11) {
             for (int gx = 5, m = 0; m < 11; ++m, gx = (gx + 7) % 11) {
                 engine::Vec2 p(box.minX() + box.size.width * (gx + 0.5f) / 11,

@@ -29,21 +29,21 @@ class PlayTimeTest : public PlayTest {
     }
     std::vector<engine::Menu*> hudMenus() const {
         PlayArea* pa = play();
-        return {pa->pauseMenu, pa->hintMenu, pa->soundMenu,
-                pa->backMenu,  pa->homeMenu, pa->mapMenu};
+        return {pa->panels.pauseMenu, pa->hint.hintMenu,   pa->panels.soundMenu,
+                pa->panels.backMenu,  pa->panels.homeMenu, pa->panels.mapMenu};
     }
     int visibleStars() const {
         int n = 0;
-        for (auto* s : play()->stars)
+        for (auto* s : play()->completion.stars)
             if (s && s->isVisible()) ++n;
         return n;
     }
     // Completes the level with the given time left on the clock.
     void completeWith(PlayArea* pa, int minutes, int seconds) {
         pa->unschedule("Show_is_time");
-        pa->timeMinutes = minutes;
-        pa->timeSeconds = seconds;
-        pa->is_LevelComplite(0);
+        pa->clock.timeMinutes = minutes;
+        pa->clock.timeSeconds = seconds;
+        pa->completion.is_LevelComplite(0);
     }
     std::map<std::string, int> storeValues() {
         std::map<std::string, int> out;
@@ -61,37 +61,37 @@ TEST_F(PlayTimeTest, HintChargesForTwentySecondsThenMarksTheLowestUnfoundObject)
     const int hintsBefore = state().Is_Hint;
 
     until(19.8);
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 0);
-    EXPECT_LT(pa->hintTimer->percentage(), 100);
+    EXPECT_LT(pa->hint.hintTimer->percentage(), 100);
     EXPECT_TRUE(hintEffects().empty());
 
     until(20.3);
-    EXPECT_EQ(pa->hintTimer->percentage(), 100.0f) << "0.5 steps reach 100 exactly";
+    EXPECT_EQ(pa->hint.hintTimer->percentage(), 100.0f) << "0.5 steps reach 100 exactly";
     EXPECT_FALSE(pa->isScheduled("Show_Hint_Time"));
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 1);
     EXPECT_EQ(state().Is_Hint, hintsBefore - 1);
-    EXPECT_EQ(pa->hintTimer->percentage(), 0);
+    EXPECT_EQ(pa->hint.hintTimer->percentage(), 0);
     auto effects = hintEffects();
     ASSERT_EQ(effects.size(), 1u);
-    EXPECT_EQ(effects[0]->position(), pa->objects[2]->position());
+    EXPECT_EQ(effects[0]->position(), pa->finding.objects[2]->position());
     EXPECT_EQ(effects[0]->localZOrder(), 5);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 0) << "the hint button has no tap sound";
 
     // The next hint is 20 s away again.
     advance(19.5f);
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 1);
     advance(0.6f);
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 2);
 }
 
 TEST_F(PlayTimeTest, HintInLevel2MarksTheInvisibleObjectsPlace) {
     PlayArea* pa = open(4, 2);
     until(20.2);
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     auto effects = hintEffects();
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0]->position(), Vec2(213, 634));
@@ -101,21 +101,21 @@ TEST_F(PlayTimeTest, WithNoHintsLeftAPressEmptiesTheTimerForGood) {
     PlayArea* pa = open(3, 3);
     state().Is_Hint = 0;
     until(10.05);
-    EXPECT_GT(pa->hintTimer->percentage(), 40);
-    tapOn(pa->hintButton);
-    EXPECT_EQ(pa->hintTimer->percentage(), 0);
+    EXPECT_GT(pa->hint.hintTimer->percentage(), 40);
+    tapOn(pa->hint.hintButton);
+    EXPECT_EQ(pa->hint.hintTimer->percentage(), 0);
     advance(25);
-    EXPECT_EQ(pa->hintTimer->percentage(), 0);
-    tapOn(pa->hintButton);
+    EXPECT_EQ(pa->hint.hintTimer->percentage(), 0);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 0);
     EXPECT_TRUE(hintEffects().empty());
 }
 
 TEST_F(PlayTimeTest, SoundOffSilencesTheHint) {
     PlayArea* pa = open(3, 1);
-    tapOn(pa->soundButton);
+    tapOn(pa->panels.soundButton);
     until(20.5);
-    tapOn(pa->hintButton);
+    tapOn(pa->hint.hintButton);
     EXPECT_EQ(audio().effectCount("Hints.mp3"), 0);
     EXPECT_EQ(hintEffects().size(), 1u) << "the hint is still given";
 }
@@ -136,9 +136,9 @@ TEST_F(PlayTimeTest, ClockCountsDownFromTwoMinutesOnceASecond) {
     for (const auto& c : checks) {
         until(c.at);
         SCOPED_TRACE(c.at);
-        EXPECT_EQ(pa->timeLabel->text(), c.label);
-        EXPECT_EQ(pa->timeMinutes, c.minutes);
-        EXPECT_EQ(pa->timeSeconds, c.seconds);
+        EXPECT_EQ(pa->clock.timeLabel->text(), c.label);
+        EXPECT_EQ(pa->clock.timeMinutes, c.minutes);
+        EXPECT_EQ(pa->clock.timeSeconds, c.seconds);
     }
 }
 
@@ -150,11 +150,11 @@ TEST_F(PlayTimeTest, RunningOutShowsGameOverHalfASecondLaterAndStoresNothing) {
     tapObject(0);
 
     until(121.4);
-    EXPECT_EQ(pa->gameOverTitle, nullptr);
+    EXPECT_EQ(pa->clock.gameOverTitle, nullptr);
     EXPECT_FALSE(pa->isPaused());
     until(121.6);
-    ASSERT_NE(pa->gameOverTitle, nullptr);
-    EXPECT_EQ(pa->gameOverTitle->parent(), pa->panelBackground);
+    ASSERT_NE(pa->clock.gameOverTitle, nullptr);
+    EXPECT_EQ(pa->clock.gameOverTitle->parent(), pa->panels.panelBackground);
     EXPECT_TRUE(pa->isPaused());
     for (auto* m : hudMenus())
         EXPECT_FALSE(m->isEnabled());
@@ -165,7 +165,7 @@ TEST_F(PlayTimeTest, RunningOutShowsGameOverHalfASecondLaterAndStoresNothing) {
 
     // The label pulses under the panel; the back key does nothing there.
     advance(1);
-    EXPECT_GT(pa->timeLabel->numberOfRunningActions(), 0);
+    EXPECT_GT(pa->clock.timeLabel->numberOfRunningActions(), 0);
     back();
     settle();
     EXPECT_EQ(play(), pa);
@@ -181,11 +181,11 @@ TEST_P(LastMomentTest, AllObjectsFoundNeverEndsInGameOver) {
     findAll(inOrder(0, 8));
     until(GetParam());
     tapObject(9);
-    ASSERT_EQ(pa->foundCount, 10);
+    ASSERT_EQ(pa->finding.foundCount, 10);
     advance(2);
-    EXPECT_EQ(pa->gameOverTitle, nullptr);
+    EXPECT_EQ(pa->clock.gameOverTitle, nullptr);
     EXPECT_EQ(audio().effectCount("gameover1.mp3"), 0);
-    ASSERT_NE(pa->levelCompleteTitle, nullptr);
+    ASSERT_NE(pa->completion.levelCompleteTitle, nullptr);
     EXPECT_EQ(store().getInt("CASE2_3"), 1);
     EXPECT_EQ(state().subLevel(2), 1);
 }
@@ -194,25 +194,25 @@ INSTANTIATE_TEST_SUITE_P(NearTimeOut, LastMomentTest, ::testing::Values(120.8, 1
 
 TEST_F(PlayTimeTest, GameOverButtonsReplayTheLevelOrGoToTheLevelSelection) {
     struct Case {
-        engine::MenuButton* PlayArea::*button;
+        engine::MenuButton* play::Clock::*button;
         const char* kind;
     };
-    for (const Case c : {Case{&PlayArea::overReplayButton, "PlayArea"},
-                         Case{&PlayArea::overLevelButton, "LevelScreen"}}) {
+    for (const Case c : {Case{&play::Clock::overReplayButton, "PlayArea"},
+                         Case{&play::Clock::overLevelButton, "LevelScreen"}}) {
         PlayArea* pa = open(6, 3);
         tapObject(0);
         until(eng().time() + 122);
-        ASSERT_NE(pa->*c.button, nullptr);
+        ASSERT_NE(pa->clock.*c.button, nullptr);
         audio().clearCalls();
-        tapOn(pa->*c.button);
+        tapOn(pa->clock.*c.button);
         EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
         frame();
         EXPECT_EQ(topKind(), c.kind);
         if (std::string(c.kind) == "PlayArea") {
             EXPECT_NE(play(), pa);
-            EXPECT_EQ(play()->timeLabel->text(), "00:00");
-            EXPECT_EQ(play()->scoreLabel->text(), "00 /100");
-            EXPECT_EQ(play()->foundCount, 0);
+            EXPECT_EQ(play()->clock.timeLabel->text(), "00:00");
+            EXPECT_EQ(play()->finding.scoreLabel->text(), "00 /100");
+            EXPECT_EQ(play()->finding.foundCount, 0);
         }
     }
 }
@@ -238,7 +238,7 @@ TEST_P(StarTest, StarsFollowTheTimeLeftAndAreAlwaysRecorded) {
     advance(2.5f);
     EXPECT_EQ(visibleStars(), s.stars);
     for (int k = 0; k < s.stars; ++k)
-        EXPECT_FLOAT_EQ(pa->stars[k]->scaleX(), 1);
+        EXPECT_FLOAT_EQ(pa->completion.stars[k]->scaleX(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,8 +262,8 @@ TEST_F(PlayTimeTest, StarsLandHalfASecondApartAfterThePanel) {
         advance(c.step);
         EXPECT_EQ(visibleStars(), c.visible);
     }
-    EXPECT_EQ(pa->scoreValueLabel->text(), "0");
-    EXPECT_EQ(pa->scoreTitleLabel->text(), "Score : ");
+    EXPECT_EQ(pa->completion.scoreValueLabel->text(), "0");
+    EXPECT_EQ(pa->completion.scoreTitleLabel->text(), "Score : ");
 }
 
 struct RecordCase {
@@ -365,14 +365,14 @@ TEST_F(PlayTimeTest, CompletionPausesTheLevelAndDisablesTheHud) {
     PlayArea* pa = open(8, 3);
     completeLevel3();
     advance(1.2f);
-    ASSERT_NE(pa->levelCompleteTitle, nullptr);
+    ASSERT_NE(pa->completion.levelCompleteTitle, nullptr);
     EXPECT_TRUE(pa->isPaused());
     for (auto* m : hudMenus())
         EXPECT_FALSE(m->isEnabled());
-    const std::string clock = pa->timeLabel->text();
+    const std::string clock = pa->clock.timeLabel->text();
     advance(3);
-    EXPECT_EQ(pa->timeLabel->text(), clock);
-    EXPECT_EQ(pa->scoreValueLabel->text(), "100");
+    EXPECT_EQ(pa->clock.timeLabel->text(), clock);
+    EXPECT_EQ(pa->completion.scoreValueLabel->text(), "100");
     back();
     settle();
     EXPECT_EQ(play(), pa) << "the back key does nothing on the panel";
@@ -394,7 +394,7 @@ TEST_P(NextTest, NextLeadsOnByLevel) {
     PlayArea* pa = open(1, n.level);
     completeWith(pa, 1, 30);
     advance(0.3f);
-    tapOn(pa->completeNextButton);
+    tapOn(pa->completion.completeNextButton);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
     settle();
     EXPECT_EQ(topKind(), n.kind);
@@ -408,12 +408,12 @@ TEST_F(PlayTimeTest, ReplayAfterCompletionStartsTheSameLevelAfresh) {
     PlayArea* pa = open(4, 3);
     completeWith(pa, 1, 30);
     advance(0.3f);
-    tapOn(pa->completeReplayButton);
+    tapOn(pa->completion.completeReplayButton);
     frame();
     ASSERT_EQ(topKind(), "PlayArea");
     EXPECT_NE(play(), pa);
-    EXPECT_EQ(play()->background->picture(), "Cs4_l3_BG.jpg");
-    EXPECT_EQ(play()->timeSeconds, 60);
+    EXPECT_EQ(play()->zoom.background->picture(), "Cs4_l3_BG.jpg");
+    EXPECT_EQ(play()->clock.timeSeconds, 60);
 }
 
 // --- pause panel and level buttons ---
@@ -421,62 +421,62 @@ TEST_F(PlayTimeTest, ReplayAfterCompletionStartsTheSameLevelAfresh) {
 TEST_F(PlayTimeTest, PauseStopsClockTouchesAndBackKeyAndResumeParksThePanel) {
     PlayArea* pa = open(10, 3);
     until(5.5);
-    EXPECT_EQ(pa->timeLabel->text(), "01:55");
-    tapOn(pa->pauseButton);
+    EXPECT_EQ(pa->clock.timeLabel->text(), "01:55");
+    tapOn(pa->panels.pauseButton);
     EXPECT_TRUE(pa->isPaused());
     for (auto* m : hudMenus())
         EXPECT_FALSE(m->isEnabled());
-    ASSERT_NE(pa->pauseTitle, nullptr);
+    ASSERT_NE(pa->panels.pauseTitle, nullptr);
     advance(10);
-    EXPECT_EQ(pa->timeLabel->text(), "01:55");
+    EXPECT_EQ(pa->clock.timeLabel->text(), "01:55");
     tapObject(0);
-    EXPECT_EQ(pa->foundCount, 0);
+    EXPECT_EQ(pa->finding.foundCount, 0);
     back();
     settle();
     EXPECT_EQ(play(), pa);
     EXPECT_FALSE(eng().screens().inTransition());
 
-    tapOn(pa->pauseResumeButton);
+    tapOn(pa->panels.pauseResumeButton);
     EXPECT_FALSE(pa->isPaused());
     for (auto* m : hudMenus())
         EXPECT_TRUE(m->isEnabled());
-    for (engine::Node* n :
-         {static_cast<engine::Node*>(pa->overlay), static_cast<engine::Node*>(pa->panelBackground),
-          static_cast<engine::Node*>(pa->pauseTitle),
-          static_cast<engine::Node*>(pa->pauseResumeMenu),
-          static_cast<engine::Node*>(pa->pauseReplayMenu),
-          static_cast<engine::Node*>(pa->pauseLevelMenu)})
+    for (engine::Node* n : {static_cast<engine::Node*>(pa->panels.overlay),
+                            static_cast<engine::Node*>(pa->panels.panelBackground),
+                            static_cast<engine::Node*>(pa->panels.pauseTitle),
+                            static_cast<engine::Node*>(pa->panels.pauseResumeMenu),
+                            static_cast<engine::Node*>(pa->panels.pauseReplayMenu),
+                            static_cast<engine::Node*>(pa->panels.pauseLevelMenu)})
         EXPECT_EQ(n->position(), Vec2(11512, 11384)) << n->name();
     advance(1.05f);
-    EXPECT_EQ(pa->timeLabel->text(), "01:54");
+    EXPECT_EQ(pa->clock.timeLabel->text(), "01:54");
     tapObject(0);
-    EXPECT_EQ(pa->foundCount, 1);
+    EXPECT_EQ(pa->finding.foundCount, 1);
 }
 
 TEST_F(PlayTimeTest, PausingAgainBuildsANewPanelAndLeavesTheOldOneParked) {
     PlayArea* pa = open(10, 1);
-    tapOn(pa->pauseButton);
+    tapOn(pa->panels.pauseButton);
     advance(0.3f);
-    engine::Node* firstPanel = pa->panelBackground;
-    engine::Node* firstResume = pa->pauseResumeMenu;
-    tapOn(pa->pauseResumeButton);
+    engine::Node* firstPanel = pa->panels.panelBackground;
+    engine::Node* firstResume = pa->panels.pauseResumeMenu;
+    tapOn(pa->panels.pauseResumeButton);
     advance(0.5f);
-    tapOn(pa->pauseButton);
-    EXPECT_NE(pa->panelBackground, firstPanel);
-    EXPECT_NE(pa->pauseResumeMenu, firstResume);
-    EXPECT_EQ(pa->panelBackground->position(), Vec2(512, 384));
+    tapOn(pa->panels.pauseButton);
+    EXPECT_NE(pa->panels.panelBackground, firstPanel);
+    EXPECT_NE(pa->panels.pauseResumeMenu, firstResume);
+    EXPECT_EQ(pa->panels.panelBackground->position(), Vec2(512, 384));
     EXPECT_EQ(firstPanel->position(), Vec2(11512, 11384));
     EXPECT_EQ(firstPanel->parent(), pa);
     advance(0.3f);
-    tapOn(pa->pauseResumeButton);
+    tapOn(pa->panels.pauseResumeButton);
     EXPECT_FALSE(pa->isPaused());
 }
 
 // Leaving the level: which screen follows, through a fade of which length, with a tap sound?
 struct LeaveCase {
     const char* name;
-    bool paused;                            // from the pause panel
-    engine::MenuButton* PlayArea::*button;  // null: the back key
+    bool paused;                                // from the pause panel
+    engine::MenuButton* play::Panels::*button;  // null: the back key
     const char* kind;
     float fade;
     bool tapSound;
@@ -492,12 +492,12 @@ TEST_P(LeaveTest, LeadsToItsScreen) {
     const LeaveCase c = GetParam();
     PlayArea* pa = open(2, 2);
     if (c.paused) {
-        tapOn(pa->pauseButton);
+        tapOn(pa->panels.pauseButton);
         advance(0.3f);
     }
     audio().clearCalls();
     if (c.button)
-        tapOn(pa->*c.button);
+        tapOn(pa->panels.*c.button);
     else {
         back();
         frame();
@@ -516,15 +516,15 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, LeaveTest,
     ::testing::Values(
         LeaveCase{"BackKey", false, nullptr, "LevelScreen", 0.5f, false},
-        LeaveCase{"Home", false, &PlayArea::homeButton, "HelloWorld", 1, true},
-        LeaveCase{"Map", false, &PlayArea::mapButton, "MapView", 1, true},
-        LeaveCase{"PauseReplay", true, &PlayArea::pauseReplayButton, "PlayArea", 1, true},
-        LeaveCase{"PauseLevel", true, &PlayArea::pauseLevelButton, "LevelScreen", 1, true}),
+        LeaveCase{"Home", false, &play::Panels::homeButton, "HelloWorld", 1, true},
+        LeaveCase{"Map", false, &play::Panels::mapButton, "MapView", 1, true},
+        LeaveCase{"PauseReplay", true, &play::Panels::pauseReplayButton, "PlayArea", 1, true},
+        LeaveCase{"PauseLevel", true, &play::Panels::pauseLevelButton, "LevelScreen", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayTimeTest, TheHiddenBackButtonStillLeadsToTheLevelSelection) {
     PlayArea* pa = open(2, 1);
-    pa->backButton->activate();
+    pa->panels.backButton->activate();
     settle();
     EXPECT_EQ(topKind(), "LevelScreen");
 }

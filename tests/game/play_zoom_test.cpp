@@ -49,7 +49,7 @@ TEST(SceneViewMath, ZoomAboutAPointKeepsItAndTheSceneCoversTheScreen) {
 
 class ZoomTest : public PlayTest {
   protected:
-    const SceneView& view() { return play()->view(); }
+    const SceneView& view() { return play()->zoom.view(); }
 
     // Two fingers from `spread` apart to `to` apart about `mid`, in four moves.
     void pinch(Vec2 mid, float spread, float to, Vec2 midEnd = {-1, -1}) {
@@ -84,9 +84,9 @@ class ZoomTest : public PlayTest {
         PlayArea* pa = play();
         std::vector<engine::Node*> blockers;
         collectButtons(top(), blockers);
-        blockers.push_back(pa->moreButton);
-        if (pa->magnifier) blockers.push_back(pa->magnifier);
-        for (auto* o : pa->objects)
+        blockers.push_back(pa->panels.moreButton);
+        if (pa->lens.magnifier) blockers.push_back(pa->lens.magnifier);
+        for (auto* o : pa->finding.objects)
             if (o) blockers.push_back(o);
         for (float y = 200; y < 600; y += 13)
             for (float x = 150; x < 900; x += 17) {
@@ -100,7 +100,7 @@ class ZoomTest : public PlayTest {
     }
     // The scene still covers the whole screen.
     void expectCovered(const std::string& when) {
-        const Rect box = play()->background->worldBoundingBox();
+        const Rect box = play()->zoom.background->worldBoundingBox();
         EXPECT_LE(box.minX(), 0.01f) << when;
         EXPECT_LE(box.minY(), 0.01f) << when;
         EXPECT_GE(box.maxX(), 1024 - 0.01f) << when;
@@ -111,26 +111,26 @@ class ZoomTest : public PlayTest {
 TEST_F(ZoomTest, EveryLevelStartsAtOneTimes) {
     for (int level = 1; level <= 3; ++level) {
         PlayArea* pa = open(2, level);
-        EXPECT_FLOAT_EQ(pa->view().zoom(), 1) << "level " << level;
-        pa->zoomScene({512, 384}, 2.5f);
-        EXPECT_FLOAT_EQ(pa->view().zoom(), 2.5f);
+        EXPECT_FLOAT_EQ(pa->zoom.view().zoom(), 1) << "level " << level;
+        pa->zoom.zoomScene({512, 384}, 2.5f);
+        EXPECT_FLOAT_EQ(pa->zoom.view().zoom(), 2.5f);
     }
     // The replay builds a new level at 1 x.
-    open(1, 3)->zoomScene({512, 384}, 2);
-    play()->Pause_Restert_Click();
+    open(1, 3)->zoom.zoomScene({512, 384}, 2);
+    play()->panels.Pause_Restert_Click();
     settle();
-    EXPECT_FLOAT_EQ(play()->view().zoom(), 1);
+    EXPECT_FLOAT_EQ(play()->zoom.view().zoom(), 1);
 }
 
 TEST_F(ZoomTest, APinchZoomsAboutTheFingersMidpointUpToTheLargestZoom) {
     PlayArea* pa = open(1, 3);
     const Vec2 mid = backgroundPoint();
     const Vec2 underFingers = view().toScene(mid);
-    const float sx = pa->background->scaleX();
+    const float sx = pa->zoom.background->scaleX();
     pinch(mid, 100, 200);
     EXPECT_NEAR(view().zoom(), 2, kNear);
     expectNear(view().toScreen(underFingers), mid, "the point between the fingers", 0.5f);
-    EXPECT_NEAR(pa->background->scaleX(), sx * 2, kNear);
+    EXPECT_NEAR(pa->zoom.background->scaleX(), sx * 2, kNear);
 
     // Pinching in goes back to the whole scene and no further.
     pinch(mid, 300, 30);
@@ -155,12 +155,12 @@ TEST_F(ZoomTest, TwoFingersMovingTogetherPanTheScene) {
 TEST_F(ZoomTest, OneFingerOnTheBackgroundPansTheZoomedSceneOnly) {
     PlayArea* pa = open(1, 3);
     const Vec2 from = backgroundPoint();
-    const Vec2 bg = pa->background->position();
+    const Vec2 bg = pa->zoom.background->position();
     dragFinger(from, from + Vec2(60, -40));
-    EXPECT_EQ(pa->background->position(), bg) << "at 1 x there is nothing to pan";
+    EXPECT_EQ(pa->zoom.background->position(), bg) << "at 1 x there is nothing to pan";
     EXPECT_EQ(view().offset(), Vec2(0, 0));
 
-    pa->zoomScene({512, 384}, 2);
+    pa->zoom.zoomScene({512, 384}, 2);
     const Vec2 offset = view().offset();
     const Vec2 start = backgroundPoint();
     dragFinger(start, start + Vec2(60, -40));
@@ -217,7 +217,7 @@ TEST_F(ZoomTest, TwoQuickTapsThatFindAreFindsAndNoDoubleTap) {
     tapObject(0);
     advance(0.1f);
     tapObject(1);
-    EXPECT_EQ(pa->foundCount, 2);
+    EXPECT_EQ(pa->finding.foundCount, 2);
     EXPECT_FLOAT_EQ(view().zoom(), 1);
 }
 
@@ -227,35 +227,35 @@ TEST_F(ZoomTest, ATouchFindsTheObjectWhereItIsDrawnAtZoom) {
     for (int level : {1, 2, 3}) {
         SCOPED_TRACE("level " + std::to_string(level));
         PlayArea* pa = open(3, level);
-        const Rect before = pa->objects[0]->worldBoundingBox();
+        const Rect before = pa->finding.objects[0]->worldBoundingBox();
         const Vec2 at1x(before.midX(), before.midY());
         // Zoomed about a point beside the object, away from the middle, so that the object
         // moves towards the middle of the screen.
         const Vec2 toMiddle = Vec2(512, 400) - at1x;
-        pa->zoomScene(at1x - toMiddle * (80 / toMiddle.length()), 2.5f);
-        const Rect drawn = pa->objects[0]->worldBoundingBox();
+        pa->zoom.zoomScene(at1x - toMiddle * (80 / toMiddle.length()), 2.5f);
+        const Rect drawn = pa->finding.objects[0]->worldBoundingBox();
         EXPECT_NEAR(drawn.size.width, before.size.width * 2.5f, 0.05f);
         ASSERT_FALSE(drawn.containsPoint(at1x)) << "the object did not move";
         tap(at1x.x, at1x.y);
-        EXPECT_EQ(pa->foundFlags[0], 0) << "found where it is no longer drawn";
+        EXPECT_EQ(pa->finding.foundFlags[0], 0) << "found where it is no longer drawn";
         advance(0.5f);
         auto p = freePointOn(0);
         ASSERT_TRUE(p.has_value());
         tap(p->x, p->y);
-        EXPECT_EQ(pa->foundFlags[0], 1);
-        EXPECT_EQ(pa->score, 10);
+        EXPECT_EQ(pa->finding.foundFlags[0], 1);
+        EXPECT_EQ(pa->finding.score, 10);
     }
 }
 
 TEST_F(ZoomTest, ADragThatBeginsOnAnObjectFindsItAndDoesNotPan) {
     PlayArea* pa = open(2, 3);
-    const Rect box = pa->objects[0]->worldBoundingBox();
-    pa->zoomScene({box.midX(), box.midY()}, 2);
+    const Rect box = pa->finding.objects[0]->worldBoundingBox();
+    pa->zoom.zoomScene({box.midX(), box.midY()}, 2);
     const Vec2 offset = view().offset();
     auto p = freePointOn(0);
     ASSERT_TRUE(p.has_value());
     dragFinger(*p, *p + Vec2(80, 0));
-    EXPECT_EQ(pa->foundFlags[0], 1);
+    EXPECT_EQ(pa->finding.foundFlags[0], 1);
     EXPECT_EQ(view().offset(), offset);
 }
 
@@ -263,38 +263,39 @@ TEST_F(ZoomTest, ADragThatBeginsOnAnObjectFindsItAndDoesNotPan) {
 TEST_F(ZoomTest, TheHeadUpDisplayStaysFixedAndUnscaled) {
     PlayArea* pa = open(1, 3);
     std::vector<engine::Node*> hud = {
-        pa->casePanel,  pa->moreButton, pa->timePanel,      pa->scorePanel, pa->timeLabel,
-        pa->scoreLabel, pa->hintLabel,  pa->hintBackground, pa->pauseMenu,  pa->soundMenu,
-        pa->homeMenu,   pa->mapMenu,    pa->hintMenu};
-    for (auto* icon : pa->objectIcons)
+        pa->finding.casePanel, pa->panels.moreButton,  pa->clock.timePanel, pa->finding.scorePanel,
+        pa->clock.timeLabel,   pa->finding.scoreLabel, pa->hint.hintLabel,  pa->hint.hintBackground,
+        pa->panels.pauseMenu,  pa->panels.soundMenu,   pa->panels.homeMenu, pa->panels.mapMenu,
+        pa->hint.hintMenu};
+    for (auto* icon : pa->finding.objectIcons)
         hud.push_back(icon);
     std::vector<Rect> boxes;
     for (auto* n : hud)
         boxes.push_back(n->worldBoundingBox());
-    pa->zoomScene({700, 300}, 3);
+    pa->zoom.zoomScene({700, 300}, 3);
     dragFinger(backgroundPoint(), backgroundPoint() + Vec2(-50, 20));
     for (size_t k = 0; k < hud.size(); ++k)
         EXPECT_EQ(hud[k]->worldBoundingBox(), boxes[k]) << hud[k]->name();
 
     // The pause panel too, opened while zoomed.
-    tapOn(pa->pauseButton);
+    tapOn(pa->panels.pauseButton);
     advance(0.5f);
-    EXPECT_EQ(pa->panelBackground->worldBoundingBox().midX(), 512);
-    EXPECT_EQ(pa->panelBackground->scaleX(), pa->scaleFactorX);
+    EXPECT_EQ(pa->panels.panelBackground->worldBoundingBox().midX(), 512);
+    EXPECT_EQ(pa->panels.panelBackground->scaleX(), pa->scaleFactorX);
 }
 
 TEST_F(ZoomTest, TheHintBringsItsObjectIntoView) {
     PlayArea* pa = open(1, 3);
     // Zoomed into the corner away from object 0.
-    const Rect box = pa->objects[0]->worldBoundingBox();
+    const Rect box = pa->finding.objects[0]->worldBoundingBox();
     const Vec2 far(box.midX() < 512 ? 1000 : 24, box.midY() < 384 ? 700 : 100);
-    pa->zoomScene(far, 3);
-    const Rect away = pa->objects[0]->worldBoundingBox();
+    pa->zoom.zoomScene(far, 3);
+    const Rect away = pa->finding.objects[0]->worldBoundingBox();
     ASSERT_FALSE(Rect(0, 0, 1024, 768).intersectsRect(away)) << "object 0 is still on screen";
 
     advance(20.1f);
-    pa->Show_is_Hint();
-    const Rect shown = pa->objects[0]->worldBoundingBox();
+    pa->hint.Show_is_Hint();
+    const Rect shown = pa->finding.objects[0]->worldBoundingBox();
     EXPECT_FLOAT_EQ(view().zoom(), 3) << "the hint keeps the zoom";
     EXPECT_GE(shown.minX(), 0);
     EXPECT_LE(shown.maxX(), 1024);
@@ -307,18 +308,18 @@ TEST_F(ZoomTest, TheHintBringsItsObjectIntoView) {
     for (auto* c : pa->children())
         if (c->type() == engine::NodeType::ParticleSystem && c->localZOrder() == 5) mark = c;
     ASSERT_NE(mark, nullptr);
-    EXPECT_EQ(mark->position(), pa->objects[0]->position());
+    EXPECT_EQ(mark->position(), pa->finding.objects[0]->position());
     dragFinger(backgroundPoint(), backgroundPoint() + Vec2(30, 30));
-    EXPECT_EQ(mark->position(), pa->objects[0]->position());
+    EXPECT_EQ(mark->position(), pa->finding.objects[0]->position());
 }
 
 TEST_F(ZoomTest, TheHintLeavesAnObjectInViewWhereItIs) {
     PlayArea* pa = open(2, 3);
-    const Rect box = pa->objects[0]->worldBoundingBox();
-    pa->zoomScene({box.midX(), box.midY()}, 2);
+    const Rect box = pa->finding.objects[0]->worldBoundingBox();
+    pa->zoom.zoomScene({box.midX(), box.midY()}, 2);
     const Vec2 offset = view().offset();
     advance(20.1f);
-    pa->Show_is_Hint();
+    pa->hint.Show_is_Hint();
     EXPECT_EQ(view().offset(), offset);
 }
 
@@ -329,11 +330,11 @@ TEST_F(ZoomTest, TheSceneCoversTheScreenAtEveryZoomAndPan) {
     for (const Vec2 c : corners) {
         pinch(c, 80, 260);
         expectCovered("pinched at a corner");
-        pa->wheelScene(c, 7);
+        pa->zoom.wheelScene(c, 7);
         expectCovered("wheel at a corner");
         dragFinger(backgroundPoint(), backgroundPoint() + Vec2(-700, 500));
         expectCovered("dragged");
-        pa->wheelScene(c, -3);
+        pa->zoom.wheelScene(c, -3);
         expectCovered("wheel out");
     }
 }
@@ -348,7 +349,7 @@ TEST_F(ZoomTest, TheWheelZoomsAboutThePointerAndNotWhilePaused) {
     eng().input().wheel(p, -100);
     EXPECT_FLOAT_EQ(view().zoom(), 1);
 
-    tapOn(pa->pauseButton);
+    tapOn(pa->panels.pauseButton);
     frame();
     eng().input().wheel(p, 5);
     EXPECT_FLOAT_EQ(view().zoom(), 1) << "the paused level turned";
@@ -358,33 +359,33 @@ TEST_F(ZoomTest, TheWheelZoomsAboutThePointerAndNotWhilePaused) {
 // that lies under it, at the scene's zoom, with the lens itself keeping its size.
 TEST_F(ZoomTest, TheMagnifierDragsAndShowsWhatLiesUnderItAtZoom) {
     PlayArea* pa = open(5, 2);
-    pa->zoomScene({400, 300}, 2.5f);
+    pa->zoom.zoomScene({400, 300}, 2.5f);
     const Vec2 offset = view().offset();
-    const Rect glass = pa->magnifier->worldBoundingBox();
+    const Rect glass = pa->lens.magnifier->worldBoundingBox();
     const Vec2 grab(glass.midX(), glass.midY());
     const Vec2 to = grab + Vec2(-120, -60);
     dragFinger(grab, to);
     EXPECT_EQ(view().offset(), offset) << "the glass drag panned the scene";
-    EXPECT_EQ(pa->magnifier->position(), Vec2(to.x, to.y + 70 * pa->scaleFactorY));
-    EXPECT_EQ(pa->magnifier->scaleX(), 1) << "the glass keeps its size";
+    EXPECT_EQ(pa->lens.magnifier->position(), Vec2(to.x, to.y + 70 * pa->scaleFactorY));
+    EXPECT_EQ(pa->lens.magnifier->scaleX(), 1) << "the glass keeps its size";
 
     // The lens is centred on the finger at its own size.
-    const auto stencilToWorld = pa->lensClip->stencilToWorldTransform();
+    const auto stencilToWorld = pa->lens.lensClip->stencilToWorldTransform();
     expectNear(stencilToWorld.apply({0, 0}), to, "the lens centre", 0.05f);
     expectNear(stencilToWorld.apply({90, 0}) - stencilToWorld.apply({0, 0}), {90, 0},
                "the lens radius", 0.05f);
     // What the lens shows lies over the scene exactly: the lens picture and the scene picture
     // have one transform on the screen.
-    const auto lens = pa->lensBackground->nodeToWorldTransform();
-    const auto scene = pa->background->nodeToWorldTransform();
+    const auto lens = pa->lens.lensBackground->nodeToWorldTransform();
+    const auto scene = pa->zoom.background->nodeToWorldTransform();
     expectNear(lens.apply({0, 0}), scene.apply({0, 0}), "the pictures' corners", 0.05f);
     expectNear(lens.apply({100, 100}), scene.apply({100, 100}), "the pictures' scale", 0.05f);
 
     // Panning with the glass at rest keeps the lens under the glass.
     dragFinger(backgroundPoint(), backgroundPoint() + Vec2(50, 0));
     EXPECT_NE(view().offset(), offset);
-    expectNear(pa->lensClip->stencilToWorldTransform().apply({0, 0}), to, "still under the glass",
-               0.05f);
+    expectNear(pa->lens.lensClip->stencilToWorldTransform().apply({0, 0}), to,
+               "still under the glass", 0.05f);
 }
 
 }  // namespace

@@ -453,16 +453,16 @@ TEST_F(PuzzleTest, TheLevelBeneathStandsStillAndResumesWhereItWas) {
     ASSERT_NE(level, nullptr);
     advance(3.5f);
     for (int i = 0; i < 4; ++i) {
-        const auto p = centreOf(level->objects[i]->worldBoundingBox());
+        const auto p = centreOf(level->finding.objects[i]->worldBoundingBox());
         tap(p.x, p.y);
         advance(0.2f);
     }
     // The fifth find pushes the puzzle; the level's last running frame was the one before.
-    const auto p = centreOf(level->objects[4]->worldBoundingBox());
+    const auto p = centreOf(level->finding.objects[4]->worldBoundingBox());
     down(0, p.x, p.y);
-    const int clock = level->timeMinutes * 60 + level->timeSeconds;
-    const float hint = level->hintTimer->percentage();
-    const int score = level->score;
+    const int clock = level->clock.timeMinutes * 60 + level->clock.timeSeconds;
+    const float hint = level->hint.hintTimer->percentage();
+    const int score = level->finding.score;
     frame();
     up(0, p.x, p.y);
     frame();
@@ -478,15 +478,15 @@ TEST_F(PuzzleTest, TheLevelBeneathStandsStillAndResumesWhereItWas) {
     EXPECT_EQ(topLayer<PlayArea>(), level);
     // Back on top for one frame: at most one hint step, no second of the clock, while the
     // puzzle took more than 7 s.
-    EXPECT_GE(level->hintTimer->percentage(), hint);
-    EXPECT_LE(level->hintTimer->percentage(), hint + 0.5f);
-    EXPECT_GE(level->timeMinutes * 60 + level->timeSeconds, clock - 1);
-    EXPECT_EQ(level->score, score);
+    EXPECT_GE(level->hint.hintTimer->percentage(), hint);
+    EXPECT_LE(level->hint.hintTimer->percentage(), hint + 0.5f);
+    EXPECT_GE(level->clock.timeMinutes * 60 + level->clock.timeSeconds, clock - 1);
+    EXPECT_EQ(level->finding.score, score);
     for (int i = 5; i < 10; ++i)
-        EXPECT_EQ(level->objectFlags[i], 0) << "object " << i;
+        EXPECT_EQ(level->finding.objectFlags[i], 0) << "object " << i;
     // And the clock runs on from there.
     advance(2.05f);
-    EXPECT_LT(level->timeMinutes * 60 + level->timeSeconds, clock - 1);
+    EXPECT_LT(level->clock.timeMinutes * 60 + level->clock.timeSeconds, clock - 1);
 }
 
 struct WayOut {
@@ -583,7 +583,7 @@ TEST_P(PuzzleSoundSwitchTest, TheLevelsSwitchShowsWhatThePuzzleLeft) {
     ASSERT_NE(level, nullptr);
     advance(3.5f);
     for (int i = 0; i < 5; ++i) {
-        const auto p = centreOf(level->objects[i]->worldBoundingBox());
+        const auto p = centreOf(level->finding.objects[i]->worldBoundingBox());
         tap(p.x, p.y);
         advance(0.2f);
     }
@@ -601,16 +601,16 @@ TEST_P(PuzzleSoundSwitchTest, TheLevelsSwitchShowsWhatThePuzzleLeft) {
         frame();
     ASSERT_EQ(topKind(), "PlayArea");
 
-    EXPECT_EQ(level->soundButton->normalPicture(), c.levelShowsAfter);
-    EXPECT_EQ(level->soundButton->selectedPicture(), c.levelShowsAfter);
+    EXPECT_EQ(level->panels.soundButton->normalPicture(), c.levelShowsAfter);
+    EXPECT_EQ(level->panels.soundButton->selectedPicture(), c.levelShowsAfter);
     EXPECT_EQ(conventions::soundPicture(state()), c.levelShowsAfter)
         << "the switch and MUSIC disagree";
 
     const int before = state().MUSIC;
-    const auto levelSwitch = centreOf(level->soundButton->worldBoundingBox());
+    const auto levelSwitch = centreOf(level->panels.soundButton->worldBoundingBox());
     tap(levelSwitch.x, levelSwitch.y);
     EXPECT_EQ(state().MUSIC, 1 - before);
-    EXPECT_EQ(level->soundButton->normalPicture(), conventions::soundPicture(state()));
+    EXPECT_EQ(level->panels.soundButton->normalPicture(), conventions::soundPicture(state()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
