@@ -60,6 +60,16 @@ std::string windowSizeError(const std::string& value) {
            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")";
 }
 
+// A file the program is to write: not a folder, in a folder that exists.
+std::string fileToWriteCheck(const std::optional<fs::path>& file) {
+    if (!file) return {};
+    std::error_code ec;
+    if (fs::is_directory(*file, ec)) return "a folder, not a file: " + file->string();
+    fs::path folder = file->parent_path().empty() ? fs::path(".") : file->parent_path();
+    if (!fs::is_directory(folder, ec)) return "no such folder: " + folder.string();
+    return {};
+}
+
 std::string folderCheck(const std::optional<fs::path>& folder) {
     std::error_code ec;
     if (!folder) return {};
@@ -172,20 +182,36 @@ const OptionEntry kOptions[] = {
          o.record = fs::path(v);
          return std::string();
      },
-     [](const Options& o) -> std::string {
-         if (!o.record) return {};
-         std::error_code ec;
-         const fs::path& file = *o.record;
-         if (fs::is_directory(file, ec)) return "a folder, not a file: " + file.string();
-         fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-         if (!fs::is_directory(folder, ec)) return "no such folder: " + folder.string();
-         return {};
-     }},
+     [](const Options& o) { return fileToWriteCheck(o.record); }},
     {"--check-assets", "DIR", "a folder",
      "list every asset name the game can ask for and which of them DIR lacks",
      [](Options& o, const std::string& v) {
          o.checkAssets = fs::path(v);
          return std::string();
+     }},
+    {"--export-progress", "FILE", "a file to write",
+     "write the progress in the store (see --data-dir) to FILE: one line that\n"
+     "is also a code to copy; --import-progress brings it back",
+     [](Options& o, const std::string& v) {
+         o.exportProgress = fs::path(v);
+         return std::string();
+     },
+     [](const Options& o) { return fileToWriteCheck(o.exportProgress); }},
+    {"--import-progress", "FILE", "a file",
+     "merge the progress copy in FILE into the store; nothing is ever lowered\n"
+     "(a level won in either is won, the better of two star ratings is kept)",
+     [](Options& o, const std::string& v) {
+         o.importProgress = fs::path(v);
+         return std::string();
+     },
+     [](const Options& o) -> std::string {
+         if (!o.importProgress) return {};
+         std::error_code ec;
+         const fs::path& file = *o.importProgress;
+         if (!fs::exists(file, ec)) return "no such file: " + file.string();
+         if (fs::is_directory(file, ec)) return "a folder, not a file: " + file.string();
+         if (!fs::is_regular_file(file, ec)) return "not a plain file: " + file.string();
+         return {};
      }},
     {"--version", "", "", "print the version",
      [](Options& o, const std::string&) {
@@ -259,7 +285,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return fail(inQuotes(arg) + ": " + wrong);
     }
 
-    bool running = !o.help && !o.version && !o.checkAssets;
+    if (o.exportProgress && o.importProgress)
+        return fail(
+            "'--export-progress' and '--import-progress' go one at a time: import first, then "
+            "export");
+    bool running =
+        !o.help && !o.version && !o.checkAssets && !o.exportProgress && !o.importProgress;
     if (o.script && !o.headless && running)
         return fail("'--script' runs only without a window: add --headless");
     if (o.record && o.headless && running)

@@ -23,17 +23,19 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;  // --data-dir DIR
     int windowWidth = kDefaultWindowWidth;         // --window WxH
     int windowHeight = kDefaultWindowHeight;
-    bool fullscreen = false;                           // --fullscreen
-    std::string moreUrl;                               // --more-url URL (empty: none)
-    double timeScale = 1;                              // --time-scale K
-    bool timeScaleGiven = false;                       // --time-scale was on the command line
-    bool headless = false;                             // --headless
-    std::optional<std::string> script;                 // --script FILE|- ("-": standard input)
-    bool check = false;                                // --check: compare the script's checks
-    std::optional<std::filesystem::path> record;       // --record FILE (window)
-    std::optional<std::filesystem::path> checkAssets;  // --check-assets DIR
-    bool version = false;                              // --version
-    bool help = false;                                 // --help
+    bool fullscreen = false;                              // --fullscreen
+    std::string moreUrl;                                  // --more-url URL (empty: none)
+    double timeScale = 1;                                 // --time-scale K
+    bool timeScaleGiven = false;                          // --time-scale was on the command line
+    bool headless = false;                                // --headless
+    std::optional<std::string> script;                    // --script FILE|- ("-": standard input)
+    bool check = false;                                   // --check: compare the script's checks
+    std::optional<std::filesystem::path> record;          // --record FILE (window)
+    std::optional<std::filesystem::path> checkAssets;     // --check-assets DIR
+    std::optional<std::filesystem::path> exportProgress;  // --export-progress FILE
+    std::optional<std::filesystem::path> importProgress;  // --import-progress FILE
+    bool version = false;                                 // --version
+    bool help = false;                                    // --help
 };
 
 struct ParseResult {
@@ -49,7 +51,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args);
 
 // Checks what the named paths must be: --assets an existing folder, --data-dir a folder or
 // nothing yet, --script a readable file (unless "-"), --record a file (not a folder) in an
-// existing folder. An empty string when all is well.
+// existing folder, --export-progress a file in an existing folder, --import-progress a readable
+// file. An empty string when all is well.
 std::string checkPaths(const Options& options);
 
 // "WxH" with both sides in range; nothing when the text is not such a size.

@@ -14,6 +14,7 @@
 #include "automation/recording.h"
 #include "automation/script.h"
 #include "desktop/check_assets.h"
+#include "desktop/progress_files.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -267,6 +268,11 @@ int runProgram(int argc, char** argv) {
         return checkAssets(*o.checkAssets, std::cout, std::cerr);
     }
     if (std::string problem = checkPaths(o); !problem.empty()) return usageError(problem);
+    if (o.exportProgress || o.importProgress) {
+        const fs::path dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
+        return o.exportProgress ? exportProgress(dataDir, *o.exportProgress, std::cerr)
+                                : importProgress(dataDir, *o.importProgress, std::cerr);
+    }
 
     if (std::getenv("CASEFILE_DEBUG"))
         engine::setDebugSink(

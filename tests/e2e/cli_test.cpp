@@ -84,7 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"check in the window", {"--check"}, "use it with --headless --script FILE"},
         BadCommandLine{
             "check without a script", {"--headless", "--check"}, "--headless --script FILE"},
-        BadCommandLine{"check with a value", {"--check=yes"}, "'--check' takes no value"}),
+        BadCommandLine{"check with a value", {"--check=yes"}, "'--check' takes no value"},
+        BadCommandLine{"import of a missing file",
+                       {"--import-progress", "/no/such/copy.txt"},
+                       "'--import-progress': no such file"},
+        BadCommandLine{"import of a folder",
+                       {"--import-progress", "/tmp"},
+                       "'--import-progress': a folder, not a file"},
+        BadCommandLine{"export into a missing folder",
+                       {"--export-progress", "/no/such/folder/copy.txt"},
+                       "'--export-progress': no such folder"},
+        BadCommandLine{"export and import at once",
+                       {"--export-progress", "a.txt", "--import-progress", "@FILE"},
+                       "one at a time"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
