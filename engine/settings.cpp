@@ -31,13 +31,24 @@ Settings::Settings(std::unique_ptr<SettingsBackend> backend) : backend_(std::mov
 }
 
 Settings::~Settings() {
-    if (!dirty_.empty() && backend_) {
-        std::string keys;
-        for (const auto& [key, unused] : dirty_)
-            keys += (keys.empty() ? "" : ", ") + key;
-        logWarning("quitting with progress not saved to " + file().string() + " (" + keys + ")" +
-                   (problem_.empty() ? std::string() : ": " + problem_));
-    }
+    if (!backend_) return;
+    // A file put in the store's place since the last save gets this copy's progress, merged.
+    if (backend_->needsWholeWrite()) write(false);
+    const std::vector<std::string> unsaved = unsavedKeys();
+    if (unsaved.empty()) return;
+    std::string keys;
+    for (const auto& key : unsaved)
+        keys += (keys.empty() ? "" : ", ") + key;
+    logWarning("quitting with progress not saved to " + file().string() + " (" + keys + ")" +
+               (problem_.empty() ? std::string() : ": " + problem_));
+}
+
+std::vector<std::string> Settings::unsavedKeys() const {
+    std::vector<std::string> keys;
+    const bool all = backend_ && backend_->needsWholeWrite();
+    for (const auto& [key, value] : values_)
+        if (all || dirty_.count(key)) keys.push_back(key);
+    return keys;
 }
 
 fs::path Settings::file() const {
@@ -98,9 +109,13 @@ bool Settings::flush() {
 }
 
 void Settings::retryPending() {
-    if (dirty_.empty() || problem_.empty() || !backend_) return;
-    if (Clock::now() - lastTry_ < kRetryInterval) return;
-    write(true);
+    if (!backend_ || Clock::now() - lastTry_ < kRetryInterval) return;
+    if (!dirty_.empty() && !problem_.empty()) {
+        write(true);
+        return;
+    }
+    lastTry_ = Clock::now();
+    if (dirty_.empty() && backend_->wantsWrite()) write(true);
 }
 
 bool Settings::write(bool retry) {

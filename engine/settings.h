@@ -68,7 +68,8 @@ class Settings {
     // which case the keys stay dirty for a later flush and problem() says why. A back end that
     // finishes its writes later answers true while it knows of no trouble.
     bool flush();
-    // Called every frame: while keys wait to be saved, tries once in a while, without waiting.
+    // Called every frame: while keys wait to be saved, or the back end has something to write
+    // (a file put in the store's place), tries once in a while, without waiting.
     void retryPending();
 
     void setMergeRule(const std::string& key, MergeRule rule);
@@ -80,6 +81,9 @@ class Settings {
     const Values& entries() const { return values_; }
     // Keys set but not yet saved.
     bool hasUnsaved() const { return !dirty_.empty(); }
+    // Every key not yet saved: those set since the last save that got through, and all of them
+    // when the store in place no longer holds them (a file put in its place).
+    std::vector<std::string> unsavedKeys() const;
     // Told of every write ("set", key) and every flush ("flush", "") as it happens.
     using Observer = std::function<void(const std::string& op, const std::string& key)>;
     void setObserver(Observer o) { observer_ = std::move(o); }
@@ -142,6 +146,12 @@ class SettingsBackend {
                          const Values& all, bool retry, Values* stored, std::string* problem) = 0;
     // Where the store is kept.
     virtual std::filesystem::path location() const = 0;
+    // The store at the back end's place is no longer the one that holds this copy's keys (a file
+    // put in its place): every key must be written to it again, merged by the rules.
+    virtual bool needsWholeWrite() const { return false; }
+    // Something is to be written though no key changed (the above, or a store that could not be
+    // opened and is to be tried again): Settings::retryPending writes then.
+    virtual bool wantsWrite() const { return false; }
 };
 
 // The store's default location: $XDG_DATA_HOME/casefile, else ~/.local/share/casefile.

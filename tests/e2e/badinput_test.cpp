@@ -117,9 +117,8 @@ TEST(BadInput, ABrokenStoreIsMovedAsideAndAFreshOneStarts) {
         ASSERT_EQ(aside.size(), 1u) << "stderr: " << r.err;
         // The message says what happened and where the old file went, and the old file is kept
         // byte for byte for anyone who wants to rescue it.
-        EXPECT_NE(r.err.find("could not be read; it was moved to " + aside[0].string()),
-                  std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find("was damaged"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; it was moved to " + aside[0].string()), std::string::npos) << r.err;
         EXPECT_EQ(readFile(aside[0]), bad);
         // The game started on a fresh store and plays on.
         EXPECT_NE(r.out.find("\"scene\":\"HelloWorld\""), std::string::npos) << r.out;
@@ -127,12 +126,15 @@ TEST(BadInput, ABrokenStoreIsMovedAsideAndAFreshOneStarts) {
         road::Store fresh = storeIn(data.path());
         EXPECT_EQ(fresh["isRunMoreThanOnce"], 1);
         EXPECT_EQ(fresh["Level1"], 1);
-        EXPECT_EQ(fresh.count(GameState::starKey(1, 1)), 0u);
+        // What could still be read of the old file is kept, never anything it did not hold.
+        if (fresh.count(GameState::starKey(1, 1))) {
+            EXPECT_EQ(fresh[GameState::starKey(1, 1)], 3);
+        }
         // A second launch finds the fresh store good: nothing more is moved aside.
         r = runCasefile(headless(data.path()), "wait 1\n");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(corruptFilesIn(data.path()).size(), 1u);
-        EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("was damaged"), std::string::npos) << r.err;
     }
 }
 

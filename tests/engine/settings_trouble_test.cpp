@@ -368,6 +368,10 @@ TEST_F(SettingsTroubleTest, QuitWithProgressUnsavedSaysSo) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("quitting with progress not saved"), std::string::npos);
     EXPECT_NE(warnings[0].find("CASE1_1"), std::string::npos) << warnings[0];
+    // The store in place holds none of the progress: every key is named, not only the one
+    // changed since the trouble began.
+    for (const char* key : {"actionNo", "Level2", "subLevel2"})
+        EXPECT_NE(warnings[0].find(key), std::string::npos) << warnings[0];
 }
 
 // A store made by a newer version: its table has our columns and more, or its format number is
