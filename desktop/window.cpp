@@ -14,6 +14,7 @@
 #include "desktop/late_audio.h"
 #include "desktop/program.h"
 #include "desktop/shipped_page.h"
+#include "desktop/store_line.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/frame_loop.h"
@@ -180,6 +181,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
 
         FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
         FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
+        StoreLine storeLine(eng->assets());
         bool gameAskedToQuit = false;
         engine::sdl::FrameLoop::Hooks hooks;
         hooks.quit = [&loop = loop] { loop->stop(); };
@@ -187,6 +189,10 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         hooks.hidden = [window] {
             return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
         };
+        hooks.overChanged = [&storeLine, &eng, &pacer] {
+            return storeLine.update(eng->settings(), pacer.now());
+        };
+        hooks.drawOver = [&storeLine, &renderer] { storeLine.draw(renderer->sdlRenderer()); };
         hooks.returned = [&pacer, &recorder](double away) {
             pacer.restart();
             if (recorder) recorder->background(away);

@@ -412,8 +412,8 @@ mergeInto(LibraryManager.library, {
       if (!ok && !casefileStore.troubled) {
         casefileStore.troubled = true;
         console.warn("casefile: progress cannot be kept right now (" + why + ")");
-        casefileStore.show("Progress can\u2019t be saved right now. Play on: it is saved as soon as " +
-                           "the browser allows.", 0);
+        casefileStore.show("Progress can\u2019t be saved right now. Play on: it is saved as soon as it " +
+                           "can be.", 0);
       } else if (ok && casefileStore.troubled) {
         casefileStore.troubled = false;
         console.log("casefile: progress is kept again");

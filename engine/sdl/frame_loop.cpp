@@ -90,10 +90,12 @@ FrameLoop::Frame FrameLoop::frame() {
         if (hooks_.stepped) hooks_.stepped(done.steps);
     }
 
+    if (ask(hooks_.overChanged)) redraw_.invalidate();
     if (ask(hooks_.hidden)) {
         redraw_.invalidate();
     } else if (redraw_.needsRedraw(eng_.screens())) {
         renderer_.drawFrame(eng_.screens());
+        if (hooks_.drawOver) hooks_.drawOver();
         renderer_.present();
         done.presented = true;
         ++drawn_;

@@ -48,6 +48,11 @@ class FrameLoop {
         std::function<void(int steps)> stepped;
         // The game came back from the background after `seconds` away.
         std::function<void(double seconds)> returned;
+        // What the platform draws over the game's picture (the window's store line): asked
+        // every frame whether it changed (the frame is drawn then, though the game's did not),
+        // and drawn after the game, before the picture is presented.
+        std::function<bool()> overChanged;
+        std::function<void()> drawOver;
     };
 
     struct Frame {
