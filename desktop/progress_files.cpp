@@ -13,7 +13,7 @@
 
 #include "engine/progress_copy.h"
 #include "engine/settings.h"
-#include "game/app/Progress.h"
+#include "game/app/GameState.h"
 
 namespace fs = std::filesystem;
 
