@@ -30,6 +30,10 @@ namespace {
 
 int failReadAt = 0;  // 0: no read fails; N: the Nth read from now on fails
 int readsSeen = 0;
+// A bad sector: reads of the main file at this offset fail (-1: none), this many times more
+// (-1: for good).
+sqlite3_int64 badOffset = -1;
+int badReadsLeft = -1;
 sqlite3_vfs failingVfs;
 sqlite3_vfs* baseVfs = nullptr;
 
@@ -51,6 +55,10 @@ const sqlite3_io_methods kWrappedMethods = {
     [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
         ++readsSeen;
         if (failReadAt != 0 && readsSeen == failReadAt) return SQLITE_IOERR_READ;
+        if (offset == badOffset && amount >= 512 && badReadsLeft != 0) {
+            if (badReadsLeft > 0) --badReadsLeft;
+            return SQLITE_IOERR_READ;
+        }
         return realOf(f)->pMethods->xRead(realOf(f), data, amount, offset);
     },
     [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
@@ -166,6 +174,8 @@ class SettingsDamageTest : public ::testing::Test {
     }
     void TearDown() override {
         failReadAt = 0;
+        badOffset = -1;
+        badReadsLeft = -1;
         engine::setWarningSink(nullptr);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -225,6 +235,53 @@ TEST_F(SettingsDamageTest, AReadErrorAtLaunchIsNeverTakenForDamage) {
         EXPECT_EQ(again->getInt("actionNo"), 3);
         EXPECT_EQ(again->getInt("CASE1_1"), 3);
         EXPECT_EQ(again->getInt("CASE3_1"), 2);
+    }
+}
+
+// A page that cannot be read, for a while or for good (a bad sector): the store stays, and the
+// game plays on until the disk reads it again. (A single failed read inside the integrity check
+// can also end the check as a success with a row naming error code 266; the table of the
+// launch's reads above meets that.)
+TEST_F(SettingsDamageTest, APageThatCannotBeReadIsNeverTakenForDamage) {
+    installFailingVfs();
+    struct Case {
+        const char* name;
+        sqlite3_int64 offset;
+        int times;  // -1: for good
+    } cases[] = {
+        {"the key index's page, at the check and at a second look", 8192, 2},
+        {"the table's page, for good", 4096, -1},
+        {"the key index's page, for good", 8192, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        seedTwoClosedCases(file);
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+            sqlite3_close(db);
+        }
+        badOffset = c.offset;
+        badReadsLeft = c.times;
+        for (int launch = 1; launch <= (c.times < 0 ? 2 : 1); ++launch) {
+            SCOPED_TRACE("launch " + std::to_string(launch));
+            auto s = Settings::open(file);
+            keepHigher(*s, {"actionNo", "CASE1_1", "CASE3_1"});
+            EXPECT_TRUE(filesWith(dir, ".corrupt-").empty());
+            EXPECT_NE(s->notice().find("input/output error"), std::string::npos) << s->notice();
+            s->setInt("CASE3_1", 2);
+            if (c.times < 0) {
+                EXPECT_FALSE(s->flush());
+            }
+        }
+        badOffset = -1;
+        auto s = Settings::open(file);
+        EXPECT_TRUE(s->notice().empty()) << s->notice();
+        EXPECT_EQ(s->getInt("actionNo"), 3);
+        EXPECT_EQ(s->getInt("CASE1_1"), 3);
     }
 }
 
