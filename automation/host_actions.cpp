@@ -40,7 +40,7 @@ void registerHostActions(engine::HostRegistry& registry, const std::string& more
             return [=](const std::vector<std::string>& args) {
                 std::string text = arg(args, 0);
                 if (text != "moreshow") {
-                    log("advertising unit '" + text + "' ignored (no ads on the desktop)");
+                    log("advertising unit '" + text + "' ignored (no ad units here)");
                     return;
                 }
                 if (moreUrl.empty()) {
@@ -62,8 +62,8 @@ void registerHostActions(engine::HostRegistry& registry, const std::string& more
                     log("Share: text copied to the clipboard");
             };
         return [=](const std::vector<std::string>&) {
-            log(method == "showBanner" ? "banner shown (no ads on the desktop)"
-                                       : "banner hidden (no ads on the desktop)");
+            log(method == "showBanner" ? "banner shown (no ads here)"
+                                       : "banner hidden (no ads here)");
         };
     });
 }

@@ -144,11 +144,6 @@ void ArrestView::rightChoice() {
         park(marker);
     park(heightLine);
 
-    // The culprit is arrested: the case is closed now, and on disk, so a player who leaves before
-    // the ending (the back key, or a wrong choice's way out already on its way) keeps it closed.
-    state().closeCase(engine().settings(), state().isCaseNo);
-    caseClosed = true;
-
     if (isScheduled("replaceScreen")) return;
     scheduleOnce([this](float dt) { replaceScreen(dt); }, 4.0f, "replaceScreen");
 }
@@ -160,9 +155,12 @@ void ArrestView::park(engine::Node* node) {
 void ArrestView::replaceScreen(float) {
     state().Start_Msg = 0;
     state().End_Msg = 1;
-    // The arrest recorded the closed case already; otherwise it is recorded and flushed now,
-    // before the ending shows, so it survives the game being stopped.
-    if (!caseClosed) state().closeCase(engine().settings(), state().isCaseNo);
+    // The case is closed here and only here, 4.0 s after the arrest: a player who left the
+    // line-up before (the back key, or a wrong choice's way out already on its way) has left it
+    // open. A screen that is fading out still runs, so a back press in the last half second
+    // still closes the case. Recorded and flushed before the ending shows, so the closed case
+    // survives the game being stopped.
+    state().closeCase(engine().settings(), state().isCaseNo);
     if (auto overlay = game().caseMessageOverlay()) addChild(std::move(overlay), 100);
 }
 

@@ -1,6 +1,6 @@
 // The line-up that closes a case: two suspects, the clues gathered in the case, a marker and an
-// arrest button for each suspect. Arresting the culprit closes the case at once, drops the jail
-// on them and shows the ending 4 s later; arresting the other suspect returns to the level
+// arrest button for each suspect. Arresting the culprit drops the jail on them and, 4 s later,
+// closes the case and shows the ending; arresting the other suspect returns to the level
 // selection 1 s later.
 #pragma once
 
@@ -32,8 +32,8 @@ class ArrestView : public engine::Layer {
 
     // Builds the case-dependent part of the screen from isCaseNo.
     void setArrestView();
-    // The case-closing step, 4.0 s after the culprit is arrested: the ending over the line-up
-    // (and the closed case recorded, when the arrest has not recorded it).
+    // The case-closing step, 4.0 s after the culprit is arrested: the closed case recorded (one
+    // flush) and the ending over the line-up. Leaving the screen before leaves the case open.
     void replaceScreen(float dt);
     // Back to the case's level selection, 1.0 s after a wrong choice.
     void levelCompelete(float dt);
@@ -58,9 +58,6 @@ class ArrestView : public engine::Layer {
     void wrongChoice();
     void park(engine::Node* node);
     engine::Vec2 at(float x, float y) const { return {x * scaleFactorX, y * scaleFactorY}; }
-
-    // The culprit was arrested and the closed case recorded.
-    bool caseClosed = false;
 
   private:
     Game& game_;

@@ -1,6 +1,7 @@
-// The casefile program keeps a culprit's arrest when the player leaves the line-up with the back
-// key before the ending: the case is closed in the store file, and a new launch opens the next
-// case, while the ending is never shown.
+// The casefile program closes a case 4.0 s after the culprit's arrest and only then: a player
+// who is back at the level selection before that has left the case open (in the store file too),
+// while a back press in the last half second still closes it under the fade, and a new launch
+// opens the next case.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +22,10 @@ bool hasOverlay(const Value& state, const std::string& kind) {
     return false;
 }
 
-TEST(ArrestLeftEarly, BackAfterArrestingTheCulpritKeepsTheCaseClosedAcrossALaunch) {
+TEST(ArrestLeftEarly, BackEarlyLeavesTheCaseOpenAndBackUnderTheClosingStepClosesIt) {
     e2e::TempDir data;
     const std::vector<std::string> args = {"--data-dir", data.path().string()};
+    const auto fileStore = [&] { return engine::Settings::open(data.path() / "casefile.sqlite"); };
     {
         Driver d(args);
         std::string road = road::launchToMap() + road::mapToCase1Levels();
@@ -33,12 +35,31 @@ TEST(ArrestLeftEarly, BackAfterArrestingTheCulpritKeepsTheCaseClosedAcrossALaunc
         Value s = d.state();
         ASSERT_EQ(s.has("scene") ? s["scene"].string : "", "ArrestView");
 
+        // Back 1.0 s after the arrest: the level selection is on top well before 4.0 s.
         d.send(road::wait(0.2) + road::tap(road::arrestButton(1, true)) + road::wait(1.0) +
-               "key back\n" + road::wait(3.0));
+               "key back\n" + road::wait(4.0));
         s = d.state();
         EXPECT_EQ(s["scene"].string, "LevelScreen");
         EXPECT_FALSE(hasOverlay(s, "Messagescreen")) << "the ending showed after leaving";
-        const road::Store store = road::storeOf(s);
+        road::Store store = road::storeOf(s);
+        EXPECT_EQ(store.at("actionNo"), 1);
+        EXPECT_EQ(store.count("Level2") ? store.at("Level2") : 0, 0) << road::describe(store);
+        {
+            auto file = fileStore();
+            EXPECT_EQ(file->getInt("actionNo"), 1);
+            EXPECT_EQ(file->getInt("Level2"), 0);
+        }
+
+        // The line-up again, and back 3.8 s after the arrest: the closing step runs at 4.0 s
+        // while the line-up fades out.
+        d.send(road::openLevel(3) + road::playLevel(1, 3) + road::completeAndNext());
+        s = d.state();
+        ASSERT_EQ(s.has("scene") ? s["scene"].string : "", "ArrestView");
+        d.send(road::wait(0.2) + road::tap(road::arrestButton(1, true)) + road::wait(3.8) +
+               "key back\n" + road::wait(1.0));
+        s = d.state();
+        EXPECT_EQ(s["scene"].string, "LevelScreen");
+        store = road::storeOf(s);
         EXPECT_EQ(store.at("actionNo"), 2);
         EXPECT_EQ(store.at("Level2"), 1);
         EXPECT_EQ(store.at("subLevel2"), 1);
@@ -46,11 +67,12 @@ TEST(ArrestLeftEarly, BackAfterArrestingTheCulpritKeepsTheCaseClosedAcrossALaunc
         EXPECT_EQ(d.finish(), 0);
     }
 
-    auto file = engine::Settings::open(data.path() / "casefile.sqlite");
-    EXPECT_EQ(file->getInt("actionNo"), 2);
-    EXPECT_EQ(file->getInt("Level2"), 1);
-    EXPECT_EQ(file->getInt("subLevel2"), 1);
-    file.reset();
+    {
+        auto file = fileStore();
+        EXPECT_EQ(file->getInt("actionNo"), 2);
+        EXPECT_EQ(file->getInt("Level2"), 1);
+        EXPECT_EQ(file->getInt("subLevel2"), 1);
+    }
 
     Driver again(args);
     again.send(road::launchToMap());

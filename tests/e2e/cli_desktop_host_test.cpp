@@ -57,6 +57,20 @@ TEST_F(DesktopHost, AnAdvertisingUnitIsLoggedAndIgnored) {
     HostBridge::openURL(eng_, HostBridge::kAdUnitId);
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(logged(HostBridge::kAdUnitId));
+    EXPECT_TRUE(logged("no ad units here"));
+}
+
+// The same lines go to the desktop's terminal and the browser's console: none names a platform.
+TEST_F(DesktopHost, TheLoggedLinesAreTrueOnEveryPlatform) {
+    install("");
+    HostBridge::openURL(eng_, HostBridge::kAdUnitId);
+    HostBridge::openURL(eng_, "moreshow");
+    HostBridge::showBanner(eng_);
+    HostBridge::hideBanner(eng_);
+    ASSERT_EQ(log_.size(), 4u);
+    for (const auto& line : log_)
+        for (const char* platform : {"desktop", "browser", "web"})
+            EXPECT_EQ(line.find(platform), std::string::npos) << line;
 }
 
 TEST_F(DesktopHost, ExitShareAndBanners) {

@@ -346,40 +346,33 @@ TEST_F(ArrestTest, AWrongChoiceLeavesOneSecondLaterOnceOnlyAndStoresNothing) {
     EXPECT_EQ(state().actionNo, 1);
 }
 
-// Leaving the line-up after arresting the culprit but before the ending: the case stays closed,
-// on disk, and the ending is never shown.
-struct EarlyLeaving {
+// Leaving the line-up after arresting the culprit: the case is closed 4.0 s after the arrest and
+// only then, so a player who is back at the level selection before that has left it open, and the
+// ending never shows there.
+struct Leaving {
     const char* name;
     bool wrongChoiceFirst;  // a wrong choice 0.5 s before the arrest: its way out comes at 0.5 s
     float backAfter;        // seconds after the arrest the back key is released (< 0: never)
+    bool closed;
 };
 
-std::ostream& operator<<(std::ostream& os, const EarlyLeaving& x) {
+std::ostream& operator<<(std::ostream& os, const Leaving& x) {
     return os << x.name;
 }
 
-class ArrestEarlyLeavingTest : public ArrestTest,
-                               public ::testing::WithParamInterface<EarlyLeaving> {};
+class ArrestLeavingTest : public ArrestTest, public ::testing::WithParamInterface<Leaving> {};
 
-TEST_P(ArrestEarlyLeavingTest, TheArrestedCulpritKeepsTheCaseClosedWithoutTheEnding) {
-    const EarlyLeaving e = GetParam();
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("casefile-early-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
-    eng().setSettings(engine::Settings::open(file));
+TEST_P(ArrestLeavingTest, TheCaseIsClosedOnlyWhenTheLineUpLastsFourSeconds) {
+    const Leaving e = GetParam();
     seed();
+    const auto before = snapshot(store());
     ArrestView* view = open(1);
     if (e.wrongChoiceFirst) {
         pressButton(view, 1);
         advance(0.5f);
     }
     pressButton(view, 0);
-    {
-        auto other = engine::Settings::open(file);
-        EXPECT_EQ(other->getInt("actionNo"), 2) << "on disk at the arrest";
-        EXPECT_EQ(other->getInt("Level2"), 1);
-        EXPECT_EQ(other->getInt("subLevel2"), 1);
-    }
+    EXPECT_EQ(snapshot(store()), before) << "nothing is recorded at the arrest";
     if (e.backAfter >= 0) {
         if (e.backAfter > 0) advance(e.backAfter);
         back();
@@ -387,22 +380,27 @@ TEST_P(ArrestEarlyLeavingTest, TheArrestedCulpritKeepsTheCaseClosedWithoutTheEnd
     settle();
     advance(5);
     EXPECT_EQ(topKind(), "LevelScreen");
-    EXPECT_EQ(state().End_Msg, 0) << "the ending shows only over the line-up";
-    EXPECT_EQ(state().actionNo, 2);
-    EXPECT_EQ(store().getInt("actionNo"), 2);
-    EXPECT_EQ(store().getInt("Level2"), 1);
-    EXPECT_EQ(store().getInt("subLevel2"), 1);
-    eng().setSettings(std::make_unique<engine::Settings>());
-    for (const auto& suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(file.string() + suffix);
+    EXPECT_EQ(eng().screens().stack().size(), 1u);
+    if (e.closed) {
+        EXPECT_EQ(state().End_Msg, 1);
+        EXPECT_EQ(state().actionNo, 2);
+        EXPECT_EQ(store().getInt("actionNo"), 2);
+        EXPECT_EQ(store().getInt("Level2"), 1);
+        EXPECT_EQ(store().getInt("subLevel2"), 1);
+    } else {
+        EXPECT_EQ(state().End_Msg, 0) << "the ending shows only over the line-up";
+        EXPECT_EQ(state().actionNo, 1);
+        EXPECT_EQ(snapshot(store()), before);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(BeforeTheEnding, ArrestEarlyLeavingTest,
-                         ::testing::Values(EarlyLeaving{"BackAtOnce", false, 0},
-                                           EarlyLeaving{"BackAfterTwoSeconds", false, 2},
-                                           EarlyLeaving{"BackJustBeforeTheFadeWouldMissTheEnding",
-                                                        false, 3.4f},
-                                           EarlyLeaving{"AWrongChoiceWayOutAlreadyDue", true, -1}),
+INSTANTIATE_TEST_SUITE_P(AfterTheArrest, ArrestLeavingTest,
+                         ::testing::Values(Leaving{"BackAtHalfASecond", false, 0.5f, false},
+                                           Leaving{"BackAtOneSecond", false, 1.0f, false},
+                                           Leaving{"BackAtThreeSeconds", false, 3.0f, false},
+                                           Leaving{"BackAfterFourSeconds", false, 4.2f, true},
+                                           Leaving{"AWrongChoiceThenTheCulpritHalfASecondLater",
+                                                   true, -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrestTest, BackJustBeforeTheCloseStillClosesTheCaseUnderTheFade) {
@@ -501,12 +499,14 @@ TEST_P(ArrestClosingTest, WritesTheNextCaseOpenWithoutLosingProgress) {
 
     ArrestView* view = open(c.caseNo);
     const int culprit = (c.caseNo == 3 || c.caseNo == 7 || c.caseNo == 9) ? 1 : 0;
+    const auto before = snapshot(store());
+    const int actionNoBefore = state().actionNo;
     pressButton(view, culprit);
-    // The arrest itself closes the case; the ending comes 4.0 s later and writes nothing more.
-    EXPECT_EQ(snapshot(store()), expected) << "at the arrest";
-    EXPECT_EQ(state().actionNo, c.actionNoAfter);
     advance(3.9f);
+    // The case is closed 4.0 s after the arrest, with the ending.
     EXPECT_EQ(state().End_Msg, 0);
+    EXPECT_EQ(snapshot(store()), before) << "before the closing step";
+    EXPECT_EQ(state().actionNo, actionNoBefore);
     advance(0.2f);
     EXPECT_EQ(state().Start_Msg, 0);
     EXPECT_EQ(state().End_Msg, 1);
