@@ -1,9 +1,10 @@
 // The page around the game, on a phone held sideways (844 x 390, scale 3, touch) and upright:
 // "Tap to play" (the tap starts the sound, asks for full screen and the landscape lock, and never
 // reaches the game), a refused full screen changing nothing, the full-screen control in a side
-// band, the prompt to turn the phone over the waiting game, the backdrop in the bands, a script
-// run on a live page handing the game back, and More opening the game's own page. In an engine
-// with no touch screen the taps are clicks, and the page offers "Click to play".
+// band, the prompt to turn a phone held upright over the waiting game (a tablet held upright
+// plays without it), the backdrop in the bands, a script run on a live page handing the game
+// back, and More opening the game's own page. In an engine with no touch screen the taps are
+// clicks, and the page offers "Click to play".
 //
 // usage: [CASEFILE_BROWSER=chromium|firefox|webkit] node page_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import fs from "node:fs";
@@ -25,6 +26,9 @@ fs.mkdirSync(shotsDir, { recursive: true });
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
                 isLandscape: true };
 const UPRIGHT = { ...PHONE, width: 390, height: 844, isLandscape: false };
+// A tablet held upright: the 4:3 picture fills 56 % of it, enough to play.
+const TABLET_UPRIGHT = { width: 768, height: 1024, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+                         isLandscape: false };
 
 let passed = 0, failed = 0, skipped = 0;
 function check(name, ok, detail) {
@@ -275,6 +279,7 @@ try {
   // --- upright: the prompt to turn the phone, over the waiting game --------------------------
   if (!engine.touch) {
     for (const name of ["held upright, the page asks to turn the phone and the game waits behind the prompt",
+                        "a tablet held upright plays upright: no prompt, \"Tap to play\" over the running game",
                         "turned sideways, the prompt goes and the game runs on, \"Tap to play\" waiting",
                         "turned upright during play the game waits, and goes on when turned back"])
       skip(name, cannot("touch") + "; the prompt is for phones");
@@ -286,7 +291,8 @@ try {
     const still = await clockMoves(page, 1500);
     await page.screenshot({ path: shot("web-portrait") });
     check("held upright, the page asks to turn the phone and the game waits behind the prompt",
-          (await shown(page, "turn-phone")) && /turn your phone/i.test(prompt) && still === 0,
+          (await shown(page, "turn-phone")) && /^Turn the screen sideways to play/.test(prompt) &&
+          still === 0,
           `"${prompt.replace(/\s+/g, " ")}", the clock moved ${still} s`);
     await page.setViewport(PHONE);
     await sleep(300);
@@ -308,6 +314,18 @@ try {
     await sleep(300);
     check("turned upright during play the game waits, and goes on when turned back",
           away && (await clockMoves(page, 800)) > 0.4 && !(await shown(page, "turn-phone")));
+    await context.close();
+  }
+  if (engine.touch) {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, TABLET_UPRIGHT, false);
+    await sleep(500);
+    const moves = await clockMoves(page, 1000);
+    await page.screenshot({ path: shot("tablet-upright") });
+    check("a tablet held upright plays upright: no prompt, \"Tap to play\" over the running game",
+          !(await shown(page, "turn-phone")) && (await shown(page, "tap-to-play")) &&
+          !(await screenStatus(page)).away && moves > 0.5,
+          `the clock moved ${moves.toFixed(2)} s in 1 s`);
     await context.close();
   }
 

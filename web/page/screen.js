@@ -1,9 +1,9 @@
 // The screen around the game's 4:3 picture: "Tap to play" once the game is ready (that tap
 // starts the sound and, on a touch screen, asks for full screen and a landscape lock), a small
-// control in a side band to leave and enter full screen again, a prompt to turn a phone held
-// upright (the game waits behind it), and a calm backdrop in the bands: the picture's own
-// colours, blurred and darkened, copied now and then from the canvas (16 x 12 pixels, which the
-// browser's smooth scaling spreads over the whole screen).
+// control in a side band to leave and enter full screen again, a prompt to turn a screen held
+// upright where the picture would be too small (the game waits behind it), and a calm backdrop in
+// the bands: the picture's own colours, blurred and darkened, copied now and then from the canvas
+// (16 x 12 pixels, which the browser's smooth scaling spreads over the whole screen).
 //
 // casefile-page.js installs it: casefileScreen.install({canvas, scripted, start, setAway}) and
 // calls gameReady() after the first frame and pictureDrawn() after each drawn frame.
@@ -54,7 +54,14 @@ window.casefileScreen = (function () {
 
   const touchScreen = () => navigator.maxTouchPoints > 0 ||
     (window.matchMedia && matchMedia("(pointer: coarse)").matches);
-  const upright = () => touchScreen() && window.innerHeight > window.innerWidth;
+  // Held upright, the 4:3 picture spans the width and leaves bands above and below. A tablet
+  // still shows it at more than half of its screen and plays upright; a phone would show it at
+  // about a third, so it is asked to turn (turning would not help a screen wider than tall).
+  const pictureShare = (w, h) => (Math.min(w, h * 4 / 3) * Math.min(h, w * 3 / 4)) / (w * h);
+  const needsTurning = () => {
+    const w = window.innerWidth, h = window.innerHeight;
+    return touchScreen() && h > w && pictureShare(w, h) < 0.5;
+  };
   const fullScreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
   const canFullScreen = () => !!(document.fullscreenEnabled || document.webkitFullscreenEnabled);
   // An installed app already has the whole screen. (Asked once, at the start: a page in full
@@ -151,10 +158,10 @@ window.casefileScreen = (function () {
     tap.style.display = ready && !started && !away ? "flex" : "none";
   }
 
-  // --- the prompt to turn the phone ---------------------------------------------------------
+  // --- the prompt to turn the screen --------------------------------------------------------
   function checkUpright() {
     if (options.scripted) return;  // a script's page is the script's, held as it is
-    const now = upright();
+    const now = needsTurning();
     if (now === away) return;
     away = now;
     turn.style.display = away ? "flex" : "none";
@@ -218,7 +225,7 @@ window.casefileScreen = (function () {
       turn.setAttribute("role", "alert");
       make("div", "turn-phone-picture", turn, "phone");
       const say = make("div", "turn-phone-words", turn);
-      say.textContent = "Turn your phone sideways to play";
+      say.textContent = "Turn the screen sideways to play";
       make("small", "turn-phone-why", say).textContent = "The game waits for you.";
       // A tap on the prompt starts the game as "Tap to play" would, and asks the browser to
       // turn the screen itself where it can.
