@@ -154,8 +154,15 @@ void SessionRecorder::input(const engine::InputEvent& e) {
     }
 }
 
-void SessionRecorder::stepped(int steps, Game& game) {
+void SessionRecorder::stepped(int steps, int frameRate, Game& game) {
     if (steps <= 0) return;
+    if (frameRate != frameRate_) {
+        // The rules that ask how fast frames come (the map's glide) saw this rate: so does the
+        // replay, from this frame on.
+        writeWait();
+        write("rate " + std::to_string(frameRate));
+        frameRate_ = frameRate;
+    }
     if (steps == 1) {
         pendingSteps_ += 1;
     } else {

@@ -3,7 +3,8 @@
 // Every touch and key the game is handed becomes a script line (down / move / up / cancel with
 // the same ids, key), at design points whatever the window's size; the frames between them
 // become `wait` lines of whole steps, and a frame that came late and ran several steps a `frame`
-// line of its own; a stay in the background becomes `background S`; a
+// line of its own; a `rate N` line comes before the first frame whose frame rate (as the game was
+// told it) differs from the one before; a stay in the background becomes `background S`; a
 // `check` line holds the state at the start, at every change of screen, every two seconds of
 // play and at the end. Each line is flushed as it is written, so a session that crashes or is
 // killed leaves a file that replays up to its last line.
@@ -45,8 +46,9 @@ class SessionRecorder {
     void launched(Game& game);
     // A touch or key handed to the game (the input dispatcher's observer).
     void input(const engine::InputEvent& event);
-    // A frame ran `steps` steps; writes a checkpoint when one is due.
-    void stepped(int steps, Game& game);
+    // A frame ran `steps` steps at `frameRate` frames per second; writes a checkpoint when one is
+    // due.
+    void stepped(int steps, int frameRate, Game& game);
     // The frame came so late that only `steps` steps were run and `droppedSeconds` were lost.
     void longFrame(double clockSeconds, int steps, double droppedSeconds);
     // The game went to the background and came back `seconds` later.
@@ -70,6 +72,7 @@ class SessionRecorder {
     double timeScale_ = 1;
     float step_ = 1.0f / 60;
     long long pendingSteps_ = 0;  // steps run since the last line
+    int frameRate_ = 60;          // the rate the replay runs the next frames at
     long long sinceCheckpoint_ = 0;
     std::string screens_;  // the screens at the last checkpoint
     std::set<int> down_;   // touches down in the recording

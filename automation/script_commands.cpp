@@ -71,8 +71,13 @@ constexpr CommandRow kCommands[] = {
              return false;
          }
          if (n == 0) return true;
-         run.eng.runFrame(static_cast<int>(n), run.step);
+         run.eng.runFrame(static_cast<int>(n), run.step, run.frameRate);
          if (run.frameHook) run.frameHook();
+         return true;
+     }},
+    {"rate N", "the frames that follow come at N frames per second (1 to 60; 60 at the start)",
+     [](Context& run, const Command& c, std::string&) {
+         run.frameRate = c.frameRate;
          return true;
      }},
     {"tap X Y", "touch down, one frame, touch up at design point (X, Y)",
@@ -283,6 +288,16 @@ bool readArgument(std::string_view kind, const std::string& cmd, const std::stri
         c.id = *v;
         return true;
     }
+    if (kind == "N") {
+        auto v = parseInteger(word);
+        if (!v || *v < 1 || *v > engine::kStepRate) {
+            error = cmd + ": " + inQuotes(word) + " is not a frame rate (1 to " +
+                    std::to_string(engine::kStepRate) + " frames per second)";
+            return false;
+        }
+        c.frameRate = *v;
+        return true;
+    }
     if (kind == "NOTCHES") {
         auto v = parseNumber(word);
         if (!v || *v == 0 || std::fabs(*v) > 100) {
@@ -393,7 +408,7 @@ std::string_view ScriptCommand::name() const {
 }
 
 void ScriptContext::frame() {
-    eng.step(step);
+    eng.runFrame(1, step, frameRate);
     if (frameHook) frameHook();
 }
 

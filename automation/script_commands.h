@@ -2,7 +2,7 @@
 // line, gives its help text, words its errors and carries it out. A command's usage ("drag X1 Y1
 // X2 Y2 S") says what its arguments are: S seconds of game time, X and Y design points (X1 Y1 X2
 // Y2 for two), ID a touch id, NOTCHES the turn of a mouse wheel, NAME a key name, FILE.png a
-// picture to write, JSON the rest of the line as one object.
+// picture to write, JSON the rest of the line as one object, N a frame rate.
 //
 // Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument is an
 // error that says what is wrong.
@@ -35,6 +35,7 @@ struct ScriptCommand {
     float x2 = 0, y2 = 0;             // drag end
     double seconds = 0;               // wait, frame, drag, background
     float notches = 0;                // wheel: positive zooms in
+    int frameRate = 0;                // rate
     engine::KeyCode key = engine::KeyCode::None;
     std::string file;  // shot
     std::string json;  // check: the expected state
@@ -72,6 +73,8 @@ struct ScriptContext {
     engine::Application& app;
     std::ostream& out;
     float step;  // the game time of one frame
+    // The frame rate the game is told for every frame the script runs (`rate N`).
+    int frameRate = engine::kStepRate;
     bool quit = false;
     bool comparing = false;  // `check` lines compare (with --check)
     bool departed = false;   // a check found the replay departed from the recording
@@ -82,7 +85,7 @@ struct ScriptContext {
     std::unique_ptr<engine::Renderer> renderer;
     std::function<void()> frameHook;  // after every frame the script steps
 
-    // One frame of `step` seconds.
+    // One frame of `step` seconds at frameRate.
     void frame();
     // The frames of `step` that `seconds` take (see framesFor in script.h).
     long long framesFor(double seconds) const;

@@ -201,7 +201,9 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             hooks.longFrame = [&r = *recorder](const engine::StepClock::Due& due) {
                 r.longFrame(due.clockSeconds, due.steps, due.droppedSeconds);
             };
-            hooks.stepped = [&r = *recorder, &app](int steps) { r.stepped(steps, *app.game()); };
+            hooks.stepped = [&r = *recorder, &app](int steps, int frameRate) {
+                r.stepped(steps, frameRate, *app.game());
+            };
         }
         // The game steps a fixed period; the clock says how many steps each frame is due.
         loop = std::make_unique<engine::sdl::FrameLoop>(

@@ -1,6 +1,7 @@
 // The engine instance and its frame step.
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -49,7 +50,7 @@ void Engine::step(float dt) {
         logWarning("engine: frame of invalid length (taken as 0 s)");
         dt = 0;
     }
-    if (!inFrame_) frameSeconds_ = dt;
+    if (!inFrame_) frameRate_ = frameRateOf(dt);
     // Progress that could not be saved (a lock, a full disk) is tried again now and then.
     settings_->retryPending();
     screens_.applyPending();
@@ -64,13 +65,18 @@ void Engine::step(float dt) {
     input_.setBlocked(screens_.inTransition());
 }
 
-void Engine::runFrame(int steps, float dt) {
+void Engine::runFrame(int steps, float dt, int frameRate) {
     if (steps <= 0) return;
-    frameSeconds_ = std::isfinite(dt) && dt > 0 ? static_cast<double>(steps) * dt : 0;
+    frameRate_ = std::clamp(frameRate, 1, kStepRate);
     inFrame_ = true;
     for (int i = 0; i < steps; ++i)
         step(dt);
     inFrame_ = false;
+}
+
+void Engine::runFrame(int steps, float dt) {
+    const double seconds = std::isfinite(dt) && dt > 0 ? static_cast<double>(steps) * dt : 0;
+    runFrame(steps, dt, frameRateOf(seconds));
 }
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 // updates, timers and actions, and advance a running fade. Drawing is the render back end's.
 //
 // A frame of the platform's loop runs the steps its clock says are due, usually one; a frame
-// that came late runs several back to back (runFrame). What a rule that asks how long the frame
-// was sees is frameSeconds(): the game time of all the frame's steps.
+// that came late runs several back to back (runFrame). The platform also says the frame rate its
+// frame's real interval makes; a rule that asks how fast frames come reads frameRate().
 #pragma once
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "engine/scheduler.h"
 #include "engine/screens.h"
 #include "engine/settings.h"
+#include "engine/step_clock.h"
 
 namespace engine {
 
@@ -56,14 +57,17 @@ class Engine {
     Size visibleSize() const { return config_.designResolution; }
     Vec2 visibleOrigin() const { return {0, 0}; }
 
-    // One step of dt seconds (see above), a frame of its own unless runFrame runs it.
+    // One step of dt seconds (see above), a frame of its own unless runFrame runs it: a frame of
+    // dt seconds of real time (frameRateOf(dt)).
     void step(float dt);
-    // One frame of the loop: `steps` steps of `dt` seconds back to back; while they run,
-    // frameSeconds() is steps x dt. No step at all runs nothing.
+    // One frame of the loop: `steps` steps of `dt` seconds back to back, at `frameRate` frames
+    // per second (whole, from the frame's real interval; see frameRateOf in step_clock.h). No step
+    // at all runs nothing.
+    void runFrame(int steps, float dt, int frameRate);
+    // A frame whose real interval was its steps' time (steps x dt).
     void runFrame(int steps, float dt);
-    // The game time the running frame covers: its step's dt for a step of its own, every step's
-    // together inside runFrame. Longer than one step means the frame came late.
-    double frameSeconds() const { return frameSeconds_; }
+    // The frame rate of the running frame, in whole frames per second, at most kStepRate.
+    int frameRate() const { return frameRate_; }
     // Pausing the frame loop: no update, timer, action or fade advances.
     void pauseLoop() { loopPaused_ = true; }
     void resumeLoop() { loopPaused_ = false; }
@@ -88,7 +92,7 @@ class Engine {
     bool loopPaused_ = false;
     double time_ = 0;
     unsigned long long frames_ = 0;
-    double frameSeconds_ = 0;
+    int frameRate_ = kStepRate;
     bool inFrame_ = false;
 };
 

@@ -1,7 +1,8 @@
 // The frame loop's game clock. The game always steps a fixed period; the wall clock only says
 // how many steps are due. A frame that came late is caught up with extra steps, but never more
 // than `longest` seconds of them at once: beyond that (the machine stalled, the window was being
-// dragged) the rest of the time is dropped, and the frame is reported as a long one.
+// dragged) the rest of the time is dropped, and the frame is reported as a long one. The clock
+// also says the frame rate a frame's real interval makes (see frameRateOf).
 #pragma once
 
 namespace engine {
@@ -12,6 +13,14 @@ inline constexpr double kStepPeriod = 1.0 / 60;
 inline constexpr double kLongestFrame = 0.1;
 // The most steps one frame runs: the longest frame's worth.
 inline constexpr int kMaxFrameSteps = 6;
+// Steps a second; also the highest frame rate the game is told (it cannot move more often).
+inline constexpr int kStepRate = 60;
+
+// The frame rate, in whole frames per second, of a frame `seconds` after the one before: rounded
+// down, so that "below N frames per second" is exact for a whole N, and between 1 and kStepRate.
+// A frame within a millisecond of one step (a display's frames come a little early or late) is a
+// frame at the step rate, so a steady 60 Hz display gives 60 every frame.
+int frameRateOf(double seconds);
 
 class StepClock {
   public:
@@ -20,6 +29,7 @@ class StepClock {
         bool longFrame = false;     // more time had passed than `longest`: the rest was dropped
         double clockSeconds = 0;    // wall time since the last frame
         double droppedSeconds = 0;  // time not caught up
+        int frameRate = kStepRate;  // frameRateOf(clockSeconds)
     };
 
     // `now` is the wall clock in seconds when the clock starts.

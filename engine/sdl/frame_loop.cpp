@@ -84,10 +84,13 @@ FrameLoop::Frame FrameLoop::frame() {
         } else {
             StepClock::Due due = stepClock_.advance(clock_());
             if (due.longFrame && hooks_.longFrame) hooks_.longFrame(due);
-            eng_.runFrame(due.steps, step_);
+            // The game is told the frame rate this frame's real interval makes, not only its
+            // steps: a 50 fps device runs most of its frames in one step, yet is below 55 fps.
+            eng_.runFrame(due.steps, step_, due.frameRate);
             done.steps = due.steps;
+            done.frameRate = due.frameRate;
         }
-        if (hooks_.stepped) hooks_.stepped(done.steps);
+        if (hooks_.stepped) hooks_.stepped(done.steps, done.frameRate);
     }
 
     if (ask(hooks_.overChanged)) redraw_.invalidate();

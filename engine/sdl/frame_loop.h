@@ -5,7 +5,8 @@
 //   2. the background: going away cancels the touches and stops the game's input; coming back
 //      starts the clock afresh (the time away is not caught up)
 //   3. the steps: as many fixed steps as the clock says are due, run as one frame (a late frame
-//      catches up at most kLongestFrame; see engine/step_clock.h)
+//      catches up at most kLongestFrame; see engine/step_clock.h) at the frame rate the frame's
+//      real interval makes
 //   4. the redraw check: only a frame that looks different from the last one is drawn
 //   5. draw and present
 //
@@ -44,8 +45,8 @@ class FrameLoop {
         std::function<bool()> holdsGame;
         // The clock said more steps were due than a frame runs: the rest was dropped.
         std::function<void(const StepClock::Due&)> longFrame;
-        // A frame ran `steps` steps (0 included).
-        std::function<void(int steps)> stepped;
+        // A frame ran `steps` steps (0 included) at `frameRate` frames per second.
+        std::function<void(int steps, int frameRate)> stepped;
         // The game came back from the background after `seconds` away.
         std::function<void(double seconds)> returned;
         // What the platform draws over the game's picture (the window's store line): asked
@@ -56,8 +57,9 @@ class FrameLoop {
     };
 
     struct Frame {
-        int steps = 0;           // steps run
-        bool presented = false;  // drawn and presented
+        int steps = 0;                      // steps run
+        int frameRate = engine::kStepRate;  // what the game was told (when it stepped)
+        bool presented = false;             // drawn and presented
     };
 
     // `clock` is the wall clock in seconds; `step` the game time of one step (the time scale's).

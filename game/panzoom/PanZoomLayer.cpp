@@ -9,9 +9,11 @@
 
 namespace {
 
-// Frames longer than 1/55 s are skipped by the glide: no movement, no slowing down. The frame is
-// the loop's whole frame: a late one, caught up in several steps, is skipped in every step.
-constexpr double kLongestFrame = 0.0181818;
+// Below 55 frames per second (frames longer than 1/55 s) the glide stands still: no movement, no
+// slowing down. The rate is the one the platform judged from the frame's real interval, so a slow
+// device skips every frame, even one that ran a single step; a late frame, caught up in several
+// steps, is skipped in each of them.
+constexpr int kSlowestFrameRate = 55;
 constexpr double kRadiansToDegrees = 57.29578;
 // Below this the glide is noise and is left alone.
 constexpr double kGlideEpsilon = 1.1920928955078125e-07;
@@ -151,7 +153,7 @@ void PanZoomLayer::onTouchesMoved(const engine::TouchList& /*event*/) {
 }
 
 void PanZoomLayer::update(float dt) {
-    if (engine().frameSeconds() > kLongestFrame) return;
+    if (engine().frameRate() < kSlowestFrameRate) return;
 
     if (touches.size() == 1) {
         const float factor = dt * 40.0f * 0.95f;

@@ -14,6 +14,7 @@
 #include "automation/text.h"
 #include "e2e/script_process.h"
 #include "engine/engine.h"
+#include "engine/step_clock.h"
 #include "game/app/Game.h"
 
 namespace {
@@ -56,13 +57,19 @@ class Recorder : public ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             eng_.step(1.0f / 60);
-            rec_->stepped(1, game_);
+            rec_->stepped(1, engine::kStepRate, game_);
         }
     }
     // One frame of the loop that came late and ran `steps` steps.
     void lateFrame(int steps) {
-        eng_.runFrame(steps, 1.0f / 60);
-        rec_->stepped(steps, game_);
+        const int rate = engine::frameRateOf(steps * engine::kStepPeriod);
+        eng_.runFrame(steps, 1.0f / 60, rate);
+        rec_->stepped(steps, rate, game_);
+    }
+    // One step at `rate` frames per second.
+    void slowFrame(int rate) {
+        eng_.runFrame(1, 1.0f / 60, rate);
+        rec_->stepped(1, rate, game_);
     }
 
     engine::Engine eng_;
@@ -116,15 +123,28 @@ TEST_F(Recorder, InputAndFramesBecomeScriptLines) {
     rec_->longFrame(0.75, 6, 0.65);
     lateFrame(6);
     frames(2);
+    slowFrame(50);
+    slowFrame(50);
+    slowFrame(49);
+    frames(1);
     rec_->background(7200);  // longer than a script allows: the time away changes nothing
     rec_->end(game_, "the window was closed");
 
     const std::vector<std::string> expected = {
-        "wait 0.5",       "down 0 100.5 200.25",  "wait 0.016667",   "move 0 101 201",
-        "move 0 102 202", "wait 0.033333",        "up 0 102 202",    "down 4 1 2",
-        "cancel 4",       "down 4 3 4",           "cancel 4",        "key back",
-        "key other",      "wheel 300 400.5 -1.5", "wait 0.016667",   "frame 0.033333",
-        "frame 0.1",      "wait 0.033333",        "background 3600",
+        "wait 0.5",       "down 0 100.5 200.25",
+        "wait 0.016667",  "move 0 101 201",
+        "move 0 102 202", "wait 0.033333",
+        "up 0 102 202",   "down 4 1 2",
+        "cancel 4",       "down 4 3 4",
+        "cancel 4",       "key back",
+        "key other",      "wheel 300 400.5 -1.5",
+        "wait 0.016667",  "rate 30",
+        "frame 0.033333", "rate 10",
+        "frame 0.1",      "rate 60",
+        "wait 0.033333",  "rate 50",
+        "wait 0.033333",  "rate 49",
+        "wait 0.016667",  "rate 60",
+        "wait 0.016667",  "background 3600",
     };
     EXPECT_EQ(commandsOf(file_), expected);
     auto lines = linesOf(file_);
@@ -191,7 +211,7 @@ TEST(RecorderFile, AFailedWriteStopsTheRecordingWithOneWarning) {
     auto* old = std::cerr.rdbuf(err.rdbuf());
     rec->begin({"9.9", 800, 600, 1, std::nullopt}, eng.settings());
     rec->input({engine::InputEvent::Kind::Key, 0, {}, engine::KeyCode::Back});
-    rec->stepped(200, Game::start(eng));
+    rec->stepped(200, engine::kStepRate, Game::start(eng));
     std::cerr.rdbuf(old);
     EXPECT_FALSE(rec->ok());
     std::string text = err.str();

@@ -14,6 +14,7 @@
 #include "e2e/road_driver.h"
 #include "e2e/script_process.h"
 #include "engine/settings.h"
+#include "engine/step_clock.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameState.h"
 
@@ -70,15 +71,24 @@ class RecordedSession {
 
     void seconds(double s) {
         int n = static_cast<int>(std::llround(s / static_cast<double>(step_)));
-        for (int i = 0; i < n; ++i) {
-            eng_.step(step_);
-            rec_->stepped(1, *app_.game());
-        }
+        for (int i = 0; i < n; ++i)
+            loopFrame(1, engine::kStepRate);
     }
     // One frame of the window's loop that came late and caught up `steps` steps.
     void lateFrame(int steps) {
-        eng_.runFrame(steps, step_);
-        rec_->stepped(steps, *app_.game());
+        loopFrame(steps, engine::frameRateOf(steps * engine::kStepPeriod));
+    }
+    // `s` seconds of a device whose frames come at `fps`, stepped as the window's clock steps them.
+    void framesAt(int fps, double s) {
+        engine::StepClock clock(engine::kStepPeriod, engine::kLongestFrame, 0);
+        for (int i = 1; i <= static_cast<int>(std::llround(s * fps)); ++i) {
+            const engine::StepClock::Due due = clock.advance(static_cast<double>(i) / fps);
+            if (due.steps > 0) loopFrame(due.steps, due.frameRate);
+        }
+    }
+    void loopFrame(int steps, int frameRate) {
+        eng_.runFrame(steps, step_, frameRate);
+        rec_->stepped(steps, frameRate, *app_.game());
     }
     void tap(engine::Vec2 p) {
         eng_.input().touchDown(0, p);
@@ -186,15 +196,19 @@ TEST_F(ReplayCheck, ARecordedSessionReachesEveryRecordedState) {
     EXPECT_NE(r.err.find("the replay departed from the recording"), std::string::npos) << r.err;
 }
 
-// The map's glide skips a frame that came late; the recording keeps such frames whole, so the
-// replay glides exactly as the session did. Played as plain steps, the same time glides on.
-TEST_F(ReplayCheck, LateFramesReplayAsTheFramesTheGlideSaw) {
+// The map's glide stands still below 55 frames per second: on a slow device (most of whose frames
+// still run one step) and in a frame that came late. The recording keeps each frame's rate and
+// late frames whole, so the replay glides exactly as the session did. Played as plain steps at
+// the full rate, the same time glides on.
+TEST_F(ReplayCheck, SlowAndLateFramesReplayAsTheFramesTheGlideSaw) {
     {
         RecordedSession s(file, 1);
         s.seconds(11.6);
         s.tap(road::kPlayButton);
         s.seconds(0.7);
         s.drag({700, 400}, {670, 400}, 5);  // a flick: the map glides on, short of its edge
+        s.framesAt(50, 0.3);
+        s.seconds(0.05);
         s.lateFrame(3);
         s.seconds(0.1);
         s.lateFrame(6);
@@ -202,17 +216,27 @@ TEST_F(ReplayCheck, LateFramesReplayAsTheFramesTheGlideSaw) {
         s.end();
     }
     auto lines = linesOf(file);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0.05"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0.1"), lines.end());
+    for (const char* line : {"rate 50", "rate 60", "rate 20", "frame 0.05", "rate 10", "frame 0.1"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     auto r = check(file);
     EXPECT_EQ(r.status, 0) << r.err;
 
     std::vector<std::string> plain;
-    for (const std::string& l : lines)
+    for (const std::string& l : lines) {
+        if (l.rfind("rate ", 0) == 0) continue;
         plain.push_back(l.rfind("frame ", 0) == 0 ? "wait " + l.substr(6) : l);
+    }
     writeLines(dir / "plain.txt", plain);
     r = check(dir / "plain.txt");
-    EXPECT_EQ(r.status, 3) << "the glide did not notice the late frames: " << r.err;
+    EXPECT_EQ(r.status, 3) << "the glide did not notice the slow and late frames: " << r.err;
+
+    // The slow frames alone are enough to depart: their rate is what the glide reads.
+    std::vector<std::string> noRates;
+    for (const std::string& l : lines)
+        if (l.rfind("rate ", 0) != 0) noRates.push_back(l);
+    writeLines(dir / "no-rates.txt", noRates);
+    r = check(dir / "no-rates.txt");
+    EXPECT_EQ(r.status, 3) << "the replay glided through the slow frames too: " << r.err;
 }
 
 TEST_F(ReplayCheck, AStoreThatIsNotTheRecordedOneIsLeftAloneAndRefused) {

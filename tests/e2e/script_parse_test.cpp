@@ -67,6 +67,8 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         EXPECT_EQ(cmd.file, c.file) << c.line;
     }
     EXPECT_FLOAT_EQ(parseScriptLine("wheel 100 200 -1.5").command.notches, -1.5f);
+    for (int rate : {1, 50, 60})
+        EXPECT_EQ(parseScriptLine("rate " + std::to_string(rate)).command.frameRate, rate);
 }
 
 TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
@@ -96,6 +98,9 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         {"drag 1 2 3 4", "drag: expected 'drag X1 Y1 X2 Y2 S' (5 arguments), got 4"},
         {"drag 1 2 3 4 -0.5", "out of range"},
         {"wheel 1 2", "wheel: expected 'wheel X Y NOTCHES' (3 arguments), got 2"},
+        {"rate 0", "rate: '0' is not a frame rate (1 to 60 frames per second)"},
+        {"rate 61", "'61' is not a frame rate"},
+        {"rate 50.5", "'50.5' is not a frame rate"},
         {"wheel 1 2 0", "wheel: '0' is not a number of notches"},
         {"wheel 1 2 500", "'500' is not a number of notches"},
         {"wheel 1 2 up", "'up' is not a number of notches"},

@@ -106,23 +106,30 @@ TEST_F(FrameLoopTest, StepsFollowTheClockAndALateFrameRunsAsOne) {
         const char* name;
         double clock;  // wall time since the frame before
         int steps;
-        double frameSeconds;  // what the rules that ask how long a frame was see
+        int frameRate;  // what the rules that ask how fast frames come see
     };
     const Case cases[] = {
-        {"a frame on time", kStep, 1, kStep},
-        {"a frame faster than the step", kStep / 2, 0, kStep},
-        {"the rest of that step", kStep / 2, 1, kStep},
-        {"a late frame catches up as one", 3 * kStep, 3, 3 * kStep},
-        {"a stall catches up the longest frame only", 0.5, engine::kMaxFrameSteps,
-         engine::kMaxFrameSteps * kStep},
+        {"a frame on time", kStep, 1, 60},
+        {"a frame faster than the step", kStep / 2, 0, 60},
+        {"the rest of that step", kStep / 2, 1, 60},
+        {"a late frame catches up as one", 3 * kStep, 3, 20},
+        {"a stall catches up the longest frame only", 0.5, engine::kMaxFrameSteps, 2},
+        // One step, as most frames of a 50 fps device run, yet the game is told 50.
+        {"a frame at 50 fps", 0.02, 1, 50},
+        {"a 60 Hz frame that came 0.8 ms late", kStep + 0.0008, 1, 60},
+        {"a frame at 54 fps", 1.0 / 54, 1, 54},
     };
     for (const Case& c : cases) {
         FrameLoop::Frame f = frameAfter(c.clock);
         EXPECT_EQ(f.steps, c.steps) << c.name;
-        EXPECT_NEAR(eng_.frameSeconds(), c.frameSeconds, 1e-6) << c.name;
+        EXPECT_EQ(eng_.frameRate(), c.frameRate) << c.name;
+        if (f.steps > 0) {
+            EXPECT_EQ(f.frameRate, c.frameRate) << c.name;
+        }
     }
     EXPECT_NEAR(dropped_, 0.5 - engine::kLongestFrame, 1e-6);
-    EXPECT_EQ(eng_.frames(), 1u + 1 + 1 + 3 + engine::kMaxFrameSteps);  // the launch frame too
+    // The launch frame too.
+    EXPECT_EQ(eng_.frames(), 1u + 1 + 1 + 3 + engine::kMaxFrameSteps + 1 + 1 + 1);
 }
 
 TEST_F(FrameLoopTest, AwayOrHeldNothingStepsAndTheTimeIsNotCaughtUp) {

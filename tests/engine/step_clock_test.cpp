@@ -50,6 +50,33 @@ TEST(StepClock, StepsFollowTheWallClock) {
     }
 }
 
+// "Below N frames per second" must read the same as "longer than 1/N s" at any whole N.
+TEST(StepClock, TheFrameRateOfAFramesInterval) {
+    struct Case {
+        double seconds;
+        int rate;
+    };
+    const Case cases[] = {
+        {kPeriod, 60},
+        {kPeriod / 2, 60},
+        {0, 60},
+        {kPeriod + 0.0009, 60},  // display jitter
+        {kPeriod + 0.0012, 55},
+        {1.0 / 55, 55},
+        {1.0 / 55 + 1e-6, 54},
+        {0.02, 50},
+        {1.0 / 40, 40},
+        {1.0 / 30, 30},
+        {0.5, 2},
+        {5.0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::frameRateOf(c.seconds), c.rate) << c.seconds << " s";
+    StepClock clock(kPeriod, 0.1, 0);
+    EXPECT_EQ(clock.advance(0.02).frameRate, 50);
+    EXPECT_EQ(clock.advance(0.02 + kPeriod).frameRate, 60);
+}
+
 TEST(StepClock, ALongFrameSaysHowMuchWasDropped) {
     StepClock clock(kPeriod, 0.1, 0);
     EXPECT_EQ(clock.maxSteps(), 6);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/step_clock.h"
 #include "game/panzoom/PanZoomLayer.h"
 #include "support/GameTest.h"
 
@@ -327,6 +328,43 @@ TEST_F(PanZoomTest, LongFramesNeitherGlideNorDecay) {
         eng().runFrame(1, 1.0f / 60);  // back to one step a frame: the layer reacts again
         EXPECT_LT(pz->glideSpeed, speed) << c.what;
         if (c.fingerDown) up(0, 260, 400);
+        pz->glideSpeed = 0;
+    }
+}
+
+// The same flick, then the frames of a device at a given frame rate, stepped by the frame loop's
+// clock (at 50 fps most frames still run one step): only a device at 55 fps or more glides.
+TEST_F(PanZoomTest, OnlyFramesAtFiftyFiveFramesASecondOrMoreGlide) {
+    struct Case {
+        int fps;
+        bool glides;
+    };
+    for (const Case c : {Case{60, true}, Case{50, false}, Case{40, false}, Case{30, false}}) {
+        pz->setPosition(Vec2(300, 384));
+        dragBy({200, 400}, {{30, 0}, {30, 0}, {30, 0}});
+        up(0, 290, 400);
+        const float from = pz->position().x;
+        const double speed = pz->glideSpeed;
+        ASSERT_GT(speed, 0.004);
+
+        engine::StepClock clock(engine::kStepPeriod, engine::kLongestFrame, 0);
+        int oneStepFrames = 0;
+        for (int i = 1; i <= 3 * c.fps; ++i) {
+            const engine::StepClock::Due due = clock.advance(static_cast<double>(i) / c.fps);
+            oneStepFrames += due.steps == 1;
+            eng().runFrame(due.steps, 1.0f / 60, due.frameRate);
+        }
+        const float glided = pz->position().x - from;
+        if (c.glides) {
+            EXPECT_GT(glided, 100) << c.fps << " fps";
+            EXPECT_EQ(pz->glideSpeed, 0) << c.fps << " fps: the glide has ended";
+        } else {
+            EXPECT_EQ(glided, 0) << c.fps << " fps";
+            EXPECT_EQ(pz->glideSpeed, speed) << c.fps << " fps: it waits, undiminished";
+            if (c.fps >= 40) {
+                EXPECT_GT(oneStepFrames, 0) << c.fps << " fps: frames of one step too";
+            }
+        }
         pz->glideSpeed = 0;
     }
 }
