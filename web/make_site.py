@@ -284,16 +284,26 @@ def main():
         make_icon(icon_source, os.path.join(out, "icon-%d.png" % size), size)
     make_icon(icon_source, os.path.join(out, "icon-maskable-512.png"), 512, 0.22)
 
-    # The service worker: the page's small files, under a cache named for this build. The game
-    # and the pack are the page's to keep (checked, once).
-    shell = ["./", "index.html", scripts["downloads.js"], scripts["screen.js"], scripts["casefile-page.js"],
+    # The service worker: the page's small files with their sizes and SHA-256 (it keeps only
+    # right copies), under a cache named for this build. The game and the pack are the page's to
+    # keep (checked, once).
+    shell = ["index.html", scripts["downloads.js"], scripts["screen.js"], scripts["casefile-page.js"],
              "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png", index_file,
              ABOUT_PAGE]
-    with open(about, "rb") as f:
-        version = digest(json.dumps(shell).encode() + html.encode() + f.read())
+    files = {}
+    for name in shell:
+        with open(os.path.join(out, name), "rb") as f:
+            data = f.read()
+        files[name] = [len(data), hashlib.sha256(data).hexdigest()]
+    files = dict([("./", files["index.html"])] + list(files.items()))
+    table = json.dumps(files, indent=0)
     with open(os.path.join(page_dir, "sw.js")) as f:
         sw = f.read()
-    sw = sw.replace("@VERSION@", version).replace("@SHELL@", json.dumps(shell))
+    for mark in ("@VERSION@", "@FILES@"):
+        if mark not in sw:
+            sys.exit("make_site: sw.js has no %s" % mark)
+    # Another worker is another cache: a failed install never touches the cache in use.
+    sw = sw.replace("@VERSION@", digest(table.encode() + sw.encode())).replace("@FILES@", table)
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(sw)
 

@@ -236,7 +236,8 @@ try {
     }
     const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
     const index = JSON.parse(fs.readFileSync(path.join(siteDir, html.match(/data-index="([^"]+)"/)[1])));
-    const kept = JSON.parse(fs.readFileSync(path.join(siteDir, "sw.js"), "utf8").match(/const SHELL = (\[[^\]]*\])/)[1]);
+    const kept = Object.keys(JSON.parse(fs.readFileSync(path.join(siteDir, "sw.js"), "utf8")
+      .match(/const FILES = (\{[^}]*\})/)[1]));
     check("More with no page configured opens the game's own page in a new tab",
           target && target.url() === site.url + "about.html" && /how to play/i.test(about) &&
           /version \d+\.\d+\.\d+/i.test(about) && /credits/i.test(about),
