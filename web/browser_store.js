@@ -20,6 +20,8 @@ mergeInto(LibraryManager.library, {
     OBJECTS: "keys",
     PREFIX: "casefile.key.",
     TOLD_PERSIST: "casefile.note.persist-refused",
+    ASKED_PERSIST: "casefile.note.persist-asked",
+    persistAsked: false,   // asked in this visit
     CHANNEL: "casefile-store",
     OPEN_WAIT_MS: 3000,    // the longest the game waits at start-up for the browser's storage
     WRITE_WAIT_MS: 4000,   // a save not ended by then is taken as failed and tried again
@@ -271,22 +273,34 @@ mergeInto(LibraryManager.library, {
         try { r = JSON.parse(e.newValue); } catch (x) { r = null; }
         if (casefileStore.checked(key, r, "the safety copy")) casefileStore.heard(new Map([[key, r]]));
       });
-      casefileStore.askToPersist();
     },
+    // The page asks after the player's first tap (a browser may put the question to the player,
+    // and never over the loading screen), once in this browser, and once more in the installed
+    // app, which browsers are readier to grant. The line that the browser may clear progress
+    // shows only when it has refused, once.
     askToPersist: function () {
       var storage = navigator.storage;
-      if (!storage || !storage.persist) return;
-      storage.persisted().then(function (already) {
-        return already || storage.persist();
-      }).then(function (granted) {
+      if (casefileStore.persistAsked || !storage || !storage.persist) return;
+      casefileStore.persistAsked = true;
+      var where = window.matchMedia && (matchMedia("(display-mode: standalone)").matches ||
+                                        matchMedia("(display-mode: fullscreen)").matches) ? "app" : "tab";
+      var asked = "";
+      try { asked = casefileStore.local().getItem(casefileStore.ASKED_PERSIST) || ""; } catch (e) {}
+      if (asked === where || asked === "app") return;  // asked already: the answer stands
+      try { casefileStore.local().setItem(casefileStore.ASKED_PERSIST, where); } catch (e) {}
+      // Asked within the tap itself (storage kept already is granted at once, unasked).
+      var answer;
+      try { answer = Promise.resolve(storage.persist()); } catch (e) { answer = Promise.reject(e); }
+      answer.then(function (granted) {
         if (granted) return;
-        console.log("casefile: the browser may clear saved progress when space runs low");
+        console.log("casefile: the browser did not grant lasting storage: it may clear saved progress when space runs low");
         var told = false;
         try { told = casefileStore.local().getItem(casefileStore.TOLD_PERSIST) === "1"; } catch (e) {}
         // Never over the line that says progress cannot be kept.
         if (told || casefileStore.troubled) return;
         try { casefileStore.local().setItem(casefileStore.TOLD_PERSIST, "1"); } catch (e) {}
-        casefileStore.show("This browser may clear saved progress when it runs short of space.", 8000);
+        casefileStore.show("Progress is saved in this browser. If the device runs very low on space, " +
+                           "the browser may clear it.", 8000);
       }, function () {});
     },
     heard: function (stored) {

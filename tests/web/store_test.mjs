@@ -433,9 +433,12 @@ try {
       await context.close();
       return;
     }
+    // Asked after the player's first tap (in the band beside the picture).
+    await engine.tap(page, 5, 5);
     const first = await waitForLine(page, /may clear/, 2);
     await page.close();
     page = await openGame(context);
+    await engine.tap(page, 5, 5);
     await sleep(1000);
     const second = await statusLine(page);
     check("refused persistent storage is told once, beside the game",

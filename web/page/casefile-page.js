@@ -42,6 +42,9 @@
     message.textContent = text;
     message.style.display = "block";
   }
+  // The game could not start here and now (a download, an error): one line and a Reload button
+  // (index.html draws them).
+  const couldNotStart = (why) => window.casefileCouldNotStart("Casefile could not start: " + why);
   // One calm line at the foot of the page; it goes by itself.
   let noticeTimer = 0;
   function notice(text) {
@@ -88,13 +91,16 @@
     onLoaded(name) { if (name === waitingFor) stopWaiting(); },
   });
   // The game asked for a part that cannot be fetched now: it goes back to the map (or, without
-  // the game's own pictures, waits on): one line says why.
+  // the game's own pictures, waits on): one line says why, and what helps.
   function cannotFetch(name) {
     stopWaiting();
     const why = downloads.failureOf(name);
-    const line = name.startsWith("case")
-      ? "Case " + name.substring(4) + " could not be downloaded (" + why + "): try it again when you are online."
-      : "The game's pictures could not be downloaded (" + why + "): trying again…";
+    const offline = downloads.offline(name);
+    const line = !name.startsWith("case")
+      ? "The game's pictures could not be downloaded (" + why + "): trying again…"
+      : "Case " + name.substring(4) + " could not be downloaded (" + why + "): " +
+        (offline ? "try it again when you are online."
+                 : /answered/.test(why) ? "reload the page, or try again later." : "try it again later.");
     if (noticeLine.textContent !== line || noticeLine.style.display === "none") notice(line);
   }
 
@@ -107,8 +113,15 @@
     if (ctx && ctx.state !== "running") ctx.resume().catch(() => {});
   }
   function unlockAudio() {
+    if (!gestured) askToKeep();
     gestured = true;
     wakeAudio();
+  }
+  // After the player's first tap (never over the loading screen), the browser is asked once to
+  // keep the site's storage for good (the store says so calmly if it refuses).
+  function askToKeep() {
+    const store = window.Module && Module.casefileStore;
+    if (store && store.askToPersist) store.askToPersist();
   }
   for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, () => {
@@ -123,13 +136,16 @@
   // The game's pictures are drawn for a 1024 x 768 screen: a canvas with more pixels than
   // MAX_CANVAS_WIDTH across costs the browser time for nothing to see (a phone at scale 3 would
   // have 1560 x 1170), so the backing store stops there and the browser scales it up.
-  // ?pixel-ratio=N asks for another ratio (?pixel-ratio=device: as many as the display has).
+  // ?pixel-ratio=N asks for another ratio, from 0.5 to the display's own (at most 4: more only
+  // costs time); ?pixel-ratio=device: as many as the display has.
   const MAX_CANVAS_WIDTH = 1024;
+  const RATIO_LEAST = 0.5, RATIO_MOST = 4;
   function pixelRatio() {
-    const device = window.devicePixelRatio || 1;
+    const device = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
     const asked = params.get("pixel-ratio");
     if (asked === "device") return device;
-    if (asked && parseFloat(asked) > 0) return parseFloat(asked);
+    const n = asked === null ? NaN : parseFloat(asked);
+    if (!Number.isNaN(n)) return Math.max(RATIO_LEAST, Math.min(n, device, RATIO_MOST));
     const cssWidth = canvas.getBoundingClientRect().width || 1;
     return Math.max(1, Math.min(device, MAX_CANVAS_WIDTH / cssWidth));
   }
@@ -179,6 +195,8 @@
     wantAsset: (name) => downloads.want(name),
     firstFrame() {
       window.casefile.firstFrameMs = performance.now();
+      clearTimeout(noFrameTimer);
+      window.casefileStartedFine();
       loading.style.display = "none";
       holdAudio();
       applyAway();
@@ -260,17 +278,28 @@
       }],
       onRuntimeInitialized() {
         window.casefile.startMs = performance.now() - t0;
+        // A game that runs and never draws (a browser whose drawing the game cannot use) is told.
+        noFrameTimer = setTimeout(() => window.casefileCouldNotStart(
+          "Casefile started but has shown no picture for " + NO_FRAME_S + " s: try another browser."),
+                                  NO_FRAME_S * 1000);
         downloads.start();
         if (keepFiles) downloads.forgetOthers().catch((e) => console.warn("casefile: could not clear old files (" + e + ")"));
       },
-      onAbort: (what) => fail("The game stopped: " + what),
+      onAbort: (what) => window.casefileCouldNotStart("The game stopped: " + what + "."),
     };
+    // The game's loader asks whether a context is WebGL by its class, which a browser with WebGL
+    // turned off (WebKit) does not have at all: a class nothing belongs to answers "no" there,
+    // and the game draws through the 2D canvas.
+    if (typeof window.WebGLRenderingContext === "undefined")
+      window.WebGLRenderingContext = function WebGLRenderingContext() {};
     // The game's script, checked like everything else, runs from memory.
     const script = document.createElement("script");
     script.src = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
-    script.onerror = () => fail("Could not load the game. Check the connection and reload.");
+    script.onerror = () => couldNotStart("the game's script did not run.");
     document.body.appendChild(script);
   }
+  const NO_FRAME_S = 8;
+  let noFrameTimer = 0;
   // The game draws through WebGL, or failing that through a 2D canvas: without either there is
   // no point in downloading it.
   function canDraw() {
@@ -288,7 +317,9 @@
     fail("This browser cannot draw the game: neither WebGL nor the software canvas is available. " +
          "Try another browser, or turn on hardware acceleration.");
   } else {
-    boot().catch((e) => fail("Could not load the game (" + e.message + "). Check the connection and reload."));
+    boot().catch((e) => couldNotStart(navigator.onLine === false ? "you are offline."
+      : e.offline ? "the server could not be reached: check the connection."
+      : "a download failed (" + (e.short || e.message) + ")."));
   }
 
   // Offline: the service worker keeps the page's files (the page keeps the game and its pack).

@@ -107,8 +107,14 @@
     }
     async function fromNetwork(entry, onBytes, fresh) {
       // After a bad copy: past every cache on the way (the browser's, a proxy's).
-      const response = await fetch(url(entry.file), fresh ? { cache: "reload" } : {});
-      if (!response.ok) throw new Error("the server answered " + response.status + " " + response.statusText);
+      let response;
+      try {
+        response = await fetch(url(entry.file), fresh ? { cache: "reload" } : {});
+      } catch (e) {
+        // No answer at all: no network, or none to this server.
+        throw Object.assign(new Error("no network"), { offline: true });
+      }
+      if (!response.ok) throw new Error("the server answered " + (response.status + " " + response.statusText).trim());
       if (!response.body) return new Uint8Array(await response.arrayBuffer());
       const reader = response.body.getReader();
       const chunks = [];
@@ -138,7 +144,8 @@
         log(entry.file + " arrived damaged (" + why + ")" + (fresh ? "" : "; fetching it again"));
         if (fresh) break;
       }
-      throw new Error(entry.file + " arrived damaged twice (" + why + ")");
+      throw Object.assign(new Error(entry.file + " arrived damaged twice (" + why + ")"),
+                          { short: "it arrived damaged twice" });
     }
 
     // --- the pack's parts ---------------------------------------------------------------------
@@ -154,7 +161,7 @@
       index = value;
       for (const name of index.order) {
         const entry = index.parts[name];
-        parts.set(name, { entry, state: "waiting", got: 0, why: "", failures: 0, retryNow: false });
+        parts.set(name, { entry, state: "waiting", got: 0, why: "", offline: false, failures: 0, retryNow: false });
         for (const [file] of entry.files) partOf.set(file, name);
       }
     }
@@ -196,6 +203,7 @@
         part.state = "failed";
         part.got = 0;
         part.why = e.message;
+        part.offline = !!e.offline || navigator.onLine === false;
         part.failures++;
         log("could not fetch " + name + " of the pack (" + (navigator.onLine === false ? "offline" : part.why) + ")");
         if (options.onFailed) options.onFailed(name, part.why);
@@ -223,13 +231,35 @@
 
     return {
       sha256, sha256Here,
-      // The index: its name carries its hash, and the page naming it is asked of the server
-      // every time.
+      // The index: its name carries the start of its SHA-256, and the page naming it is asked
+      // of the server every time. A copy that is not the one named is fetched once more past
+      // every cache.
       async loadIndex(file) {
-        const response = await fetch(url(file), { cache: "no-cache" });
-        if (!response.ok) throw new Error(file + ": the server answered " + response.status);
-        setIndex(await response.json());
-        return index;
+        const named = (file.match(/\.([0-9a-f]{12})\.json$/) || [])[1];
+        let why = "";
+        for (let fresh = false; ; fresh = true) {
+          let response;
+          try {
+            response = await fetch(url(file), { cache: fresh ? "reload" : "no-cache" });
+          } catch (e) {
+            throw Object.assign(new Error("no network"), { offline: true });
+          }
+          if (!response.ok) throw new Error("the server answered " + (response.status + " " + response.statusText).trim());
+          const bytes = new Uint8Array(await response.arrayBuffer());
+          if (!named || (await sha256(bytes)).startsWith(named)) {
+            try {
+              setIndex(JSON.parse(new TextDecoder().decode(bytes)));
+              return index;
+            } catch (e) {
+              why = e.message;
+            }
+          } else {
+            why = bytes.length + " bytes that are not the index named";
+          }
+          log(file + " arrived damaged (" + why + ")" + (fresh ? "" : "; fetching it again"));
+          if (fresh) throw Object.assign(new Error(file + " arrived damaged twice (" + why + ")"),
+                                         { short: "it arrived damaged twice" });
+        }
       },
       get index() { return index; },
       fetchChecked,
@@ -274,7 +304,9 @@
         if (name) fetchFirst(name);
       },
       partHolding,
+      // Why a part could not be fetched, and whether that was for want of a network.
       failureOf: (name) => navigator.onLine === false ? "you are offline" : (parts.get(name) || {}).why || "",
+      offline: (name) => navigator.onLine === false || !!(parts.get(name) || {}).offline,
       progressOf(name) {
         const part = parts.get(name);
         return part ? part.got / part.entry.size : 0;
