@@ -278,10 +278,7 @@
       }],
       onRuntimeInitialized() {
         window.casefile.startMs = performance.now() - t0;
-        // A game that runs and never draws (a browser whose drawing the game cannot use) is told.
-        noFrameTimer = setTimeout(() => window.casefileCouldNotStart(
-          "Casefile started but has shown no picture for " + NO_FRAME_S + " s: try another browser."),
-                                  NO_FRAME_S * 1000);
+        watchFirstFrame();
         downloads.start();
         if (keepFiles) downloads.forgetOthers().catch((e) => console.warn("casefile: could not clear old files (" + e + ")"));
       },
@@ -298,8 +295,23 @@
     script.onerror = () => couldNotStart("the game's script did not run.");
     document.body.appendChild(script);
   }
+  // A game that runs and never draws (a browser whose drawing the game cannot use) is told.
+  // A page in the background draws nothing by rights: its seconds count from when it shows.
   const NO_FRAME_S = 8;
   let noFrameTimer = 0;
+  function watchFirstFrame() {
+    clearTimeout(noFrameTimer);
+    if (window.casefile.firstFrameMs) return;
+    if (document.hidden) {
+      document.addEventListener("visibilitychange", watchFirstFrame, { once: true });
+      return;
+    }
+    noFrameTimer = setTimeout(() => {
+      if (document.hidden) watchFirstFrame();
+      else window.casefileCouldNotStart("Casefile started but has shown no picture for " + NO_FRAME_S +
+                                        " s: try another browser.");
+    }, NO_FRAME_S * 1000);
+  }
   // The game draws through WebGL, or failing that through a 2D canvas: without either there is
   // no point in downloading it.
   function canDraw() {
