@@ -87,6 +87,8 @@ async function launchFirefox(kept) {
       "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1,
       // No sound device here: a stand-in output that plays to nowhere, as in a silent room.
       "media.cubeb.force_mock_context": true,
+      // The question to keep the site's storage for good is answered as a player who says no.
+      "dom.storageManager.prompt.testing": true, "dom.storageManager.prompt.testing.allow": false,
     },
   });
   const close = async () => {
