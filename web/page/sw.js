@@ -123,7 +123,10 @@ async function hashedFile(request, url, entry) {
   if (kept) return answer(entry, kept);
   const r = await fetchChecked(url, entry);
   if (r.bytes) { await keep(url, entry, r.bytes); return answer(entry, r.bytes); }
-  // Not right even from the network: the page says what it can of it.
+  // Not right even from the network: a right copy kept here still serves (a Reload offline),
+  // else the page says what it can of what came.
+  const still = fresh ? await keptCopy(url, entry) : null;
+  if (still) return answer(entry, still);
   return r.response || Response.error();
 }
 
