@@ -9,8 +9,8 @@
 #   --test    play the site in the browser tests (tests/web/*_test.mjs): every one in headless
 #             Chromium, the page, store and delivery tests in Firefox ESR and WebKitGTK too, the
 #             three browsers side by side; keep their shots in SHOTS_DIR when given.
-#             CASEFILE_BROWSERS="chromium firefox webkit" picks the browsers (Chromium alone
-#             unless set)
+#             CASEFILE_BROWSERS picks the browsers ("chromium firefox" unless set; add webkit
+#             for WebKitGTK)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=""
@@ -245,7 +245,7 @@ if [ -n "$test" ]; then
   logs=$(mktemp -d)
   started=$(date +%s)
   pids=()
-  browsers=(${CASEFILE_BROWSERS:-chromium})
+  browsers=(${CASEFILE_BROWSERS:-chromium firefox})
   for b in "${browsers[@]}"; do
     (
       status=0

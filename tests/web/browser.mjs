@@ -6,7 +6,7 @@
 // Firefox ESR (/usr/bin/firefox-esr, over WebDriver BiDi) through puppeteer-core itself, WebKitGTK
 // through WebKitWebDriver (webkit.mjs). What an engine cannot do is in its `cannot`, with the
 // reason a test prints when it skips a check for it; `tap` touches where the engine has touch and
-// clicks where it has none.
+// clicks where it has none; `offline` takes the page off the network and back.
 import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
@@ -120,17 +120,25 @@ async function firefoxTap(page, x, y) {
   }]);
 }
 
+// Firefox goes offline through WebDriver BiDi's own command, which puppeteer does not send.
+async function firefoxOffline(page, offline) {
+  const context = page.mainFrame().browsingContext;
+  await context.userContext.browser.session.send("emulation.setNetworkConditions", {
+    networkConditions: offline ? { type: "offline" } : null, contexts: [context.id],
+  });
+}
+
 const NO_CDP = "the Chrome DevTools Protocol is Chromium's own";
 export const ENGINES = {
   chromium: {
     name: "Chromium", launch: launchChromium, touch: true,
     tap: (page, x, y) => page.touchscreen.tap(x, y),
+    offline: (page, offline) => page.setOfflineMode(offline),
     cannot: {},
   },
   firefox: {
-    name: "Firefox", launch: launchFirefox, touch: true, tap: firefoxTap,
+    name: "Firefox", launch: launchFirefox, touch: true, tap: firefoxTap, offline: firefoxOffline,
     cannot: {
-      offline: "puppeteer has no offline mode for Firefox over WebDriver BiDi",
       resizeInFullScreen: "Firefox over WebDriver BiDi never ends a resize of a page in full screen",
       clearSiteData: "clearing a site's storage from outside the page needs " + NO_CDP,
     },
@@ -138,6 +146,7 @@ export const ENGINES = {
   webkit: {
     name: "WebKitGTK", launch: launchWebKitEngine, touch: false,
     tap: (page, x, y) => page.mouse.click(x, y),
+    offline: (page, offline) => page.setOfflineMode(offline),
     cannot: {
       touch: "WebKitGTK's WebDriver has no touch screen (its touches arrive as a mouse)",
       offline: "WebKitGTK's WebDriver has no offline mode",

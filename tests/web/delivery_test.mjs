@@ -288,7 +288,7 @@ try {
     server.hooks = [{ pattern: /\/pack\/case\d+\./, what: { refuse: true } }];
     const page = await openGame(context, server.url + "?script&no-offline&arriving");
     await waitUntil("the core part", async () => (await partsIn(page)).includes("core"), 60);
-    await page.setOfflineMode(true);
+    await engine.offline(page, true);
     await run(page, TO_LEVEL_1 + "\nwait 9");
     await sleep(300);  // the page tries once more when the level asks, offline
     await run(page, "wait 0.5");
@@ -302,7 +302,7 @@ try {
     await page.screenshot({ path: shot("phone_case_offline") });
     check("offline with a case's part missing: back to the case map with one clear line",
           s.scene === "MapView" && /Case 1/.test(line) && /offline/.test(line), `${s.scene}: "${line}"`);
-    await page.setOfflineMode(false);
+    await engine.offline(page, false);
     server.hooks = [];
     await context.close();
   }
@@ -313,7 +313,12 @@ try {
     let page = await openGame(context, server.url);
     await page.evaluate("window.casefile.allParts");
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const firstVisit = await kept(page);
+    // The page keeps the last parts a little after it has them in place (Firefox takes longer).
+    const whole = index.js.size + index.wasm.size + index.order.reduce((a, n) => a + index.parts[n].size, 0);
+    const firstVisit = await waitUntil("the first visit kept whole", async () => {
+      const k = await kept(page);
+      return k.total >= whole ? k : null;
+    }, 30);
 
     const next = deployWithChangedPart(siteDir, path.join(work, "deploy"), "case2");
     server.root = path.join(work, "deploy");
