@@ -91,12 +91,19 @@ class WebDriverError extends Error {}
 // Every WebKitWebDriver and browser still running when the test ends (a browser killed, a test
 // that stopped half-way) goes too.
 const sessions = new Set();
-process.on("exit", () => {
+function endAll() {
   for (const s of sessions) {
     try { if (s.browserPid) process.kill(s.browserPid, "SIGKILL"); } catch (e) { /* gone */ }
     s.driver.kill();
   }
-});
+}
+process.on("exit", endAll);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(signal, () => {
+    endAll();
+    process.exit(128 + { SIGINT: 2, SIGTERM: 15, SIGHUP: 1 }[signal]);
+  });
+}
 
 // One WebKitWebDriver and its one session: one browser process.
 class Session {
