@@ -148,8 +148,18 @@ class Session {
   }
 
   async send(method, p, body) {
-    const r = await fetch(this.base + p, { method, headers: { "Content-Type": "application/json" },
-                                           body: body === undefined ? undefined : JSON.stringify(body) });
+    // A command that keeps the test waiting says what it is, once, on standard error.
+    const slow = setTimeout(() => {
+      const what = body && body.script ? " " + body.script.replace(/\s+/g, " ").slice(0, 400) : "";
+      console.error(`webkit: still waiting after 30 s for ${method} ${p.replace(/^\/session\/[^/]+/, "")}${what}`);
+    }, 30000);
+    let r;
+    try {
+      r = await fetch(this.base + p, { method, headers: { "Content-Type": "application/json" },
+                                       body: body === undefined ? undefined : JSON.stringify(body) });
+    } finally {
+      clearTimeout(slow);
+    }
     const answer = await r.json();
     if (answer.value && answer.value.error) {
       throw new WebDriverError(`WebKitWebDriver ${method} ${p.replace(/^\/session\/[^/]+/, "")}: ` +
