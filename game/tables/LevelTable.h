@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 
 #include "engine/geometry.h"
 #include "game/tables/ScreenAssets.h"
@@ -44,7 +45,7 @@ struct Effect {
 // clang-format off
 
 // Object i of each level, at its design point in the scene.
-inline constexpr LevelPoints kObjectPositions[kCases][kLevels] = {
+inline constexpr LevelPoints kObjectPositions[][kLevels] = {
     // case 1
     {
         {{{968, 536}, {414, 467}, {572, 494}, {577, 223}, {467, 391}, {769, 611}, {870, 434}, {217, 614}, {280, 324}, {88, 408}}},
@@ -124,7 +125,7 @@ inline constexpr LevelPoints kIconLayouts[kIconLayoutCount] = {
     {{{332, 39}, {422, 40}, {510, 40}, {604, 37}, {685, 41}, {334, 41}, {422, 39}, {514, 40}, {611, 38}, {690, 40}}},
 };
 
-inline constexpr IconLayout kIconLayoutOf[kCases][kLevels] = {
+inline constexpr IconLayout kIconLayoutOf[][kLevels] = {
     {IconLayout::A, IconLayout::B, IconLayout::C},  {IconLayout::A, IconLayout::B, IconLayout::C},  {IconLayout::A, IconLayout::B, IconLayout::C},  {IconLayout::A, IconLayout::B, IconLayout::C4},
     {IconLayout::A, IconLayout::B, IconLayout::D},  {IconLayout::A, IconLayout::B, IconLayout::D},  {IconLayout::A, IconLayout::B, IconLayout::D},  {IconLayout::A, IconLayout::B, IconLayout::D},
     {IconLayout::A, IconLayout::B9, IconLayout::D9}, {IconLayout::A, IconLayout::B9, IconLayout::D9},
@@ -181,7 +182,7 @@ inline constexpr Effect kEffects[] = {
 };
 
 // Where each object's copy lies inside the level 2 lens, from the lens centre.
-inline constexpr LevelPoints kLensOffsets[kCases] = {
+inline constexpr LevelPoints kLensOffsets[] = {
     {{{450, 142}, {273, -245}, {-99, 79}, {57, 113}, {-219, -59}, {259, 229}, {350, 48}, {69, -155}, {-295, 226}, {437, -133}}},  // case 1
     {{{185, -62}, {85, -152}, {-201, -131}, {293, -97}, {-315, 78}, {278, 52}, {444, -144}, {356, 206}, {-298, -264}, {-251, -22}}},  // case 2
     {{{-234, 30}, {269, 192}, {-67, -219}, {-244, 127}, {468, -214}, {279, -263}, {319, -50}, {-417, 38}, {-228, -263}, {-474, -209}}},  // case 3
@@ -195,5 +196,10 @@ inline constexpr LevelPoints kLensOffsets[kCases] = {
 };
 
 // clang-format on
+
+// A case is a row in each of these: a missing row is not filled in with zeros.
+static_assert(std::size(kObjectPositions) == kCases && std::size(kIconLayoutOf) == kCases &&
+                  std::size(kLensOffsets) == kCases,
+              "every case has its objects, its tray layouts and its lens copies");
 
 }  // namespace level_content
