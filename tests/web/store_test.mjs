@@ -101,7 +101,8 @@ async function openGame(context, options = {}) {
   await page.setViewport(PHONE);
   await page.goto(site.url + "?no-offline" + (options.script === false ? "" : "&script"));
   try {
-    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 30000 });
+    // A slow machine running several browsers at once takes its time (as the other tests allow).
+    await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 120000 });
   } catch (e) {
     throw new Error("the game did not start; the page said: " + said.slice(-8).join(" | "));
   }
