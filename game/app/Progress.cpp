@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "game/app/ProgressRepair.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void GameState::takeStoredProgress(engine::Settings& s, int n) {
 
 void GameState::startProgress(engine::Settings& store) {
     registerProgressMerging(store);
+    ProgressRepair::mendProgressKeys(store);
     if (!store.getBool(kRunMoreThanOnceKey)) {
         store.setBool(kRunMoreThanOnceKey, true);
         seedProgressKeys(store);

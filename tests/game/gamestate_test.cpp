@@ -50,11 +50,22 @@ TEST_F(GameStateTest, FirstLaunchSeedsEveryProgressKeyInOrderThenFlushesOnce) {
 }
 
 TEST_F(GameStateTest, LaterLaunchesOnlyLoadTheStoredProgress) {
-    store().setBool("isRunMoreThanOnce", true);
+    // The keys a first launch seeded, then the progress of a player in case 4.
+    GameApplication first;
+    first.applicationDidFinishLaunching(eng());
+    for (int n = 1; n <= 3; ++n) {
+        store().setInt("Level" + std::to_string(n), 1);
+        store().setInt("subLevel" + std::to_string(n), 4);
+        store().setInt("CURRENT_LEVEL" + std::to_string(n), 4);
+        store().setInt("DEFAULT_LEVEL" + std::to_string(n), 4);
+        for (int level = 1; level <= 3; ++level)
+            store().setInt("CASE" + std::to_string(n) + "_" + std::to_string(level), 2);
+    }
     store().setInt("Level4", 1);
     store().setInt("subLevel4", 3);
     store().setInt("CURRENT_LEVEL4", 2);
     store().setInt("DEFAULT_LEVEL4", 2);
+    store().setInt("CASE4_1", 1);
     store().setInt("actionNo", 4);
     store().flush();
     watchStore();
@@ -69,9 +80,9 @@ TEST_F(GameStateTest, LaterLaunchesOnlyLoadTheStoredProgress) {
     EXPECT_EQ(launched.subLevel(4), 3);
     EXPECT_EQ(launched.CURRENT_LEVEL(4), 2);
     EXPECT_EQ(launched.DEFAULT_LEVEL(4), 2);
-    // Absent keys load as 0; "actionNo" is left to the case map.
-    EXPECT_EQ(launched.Level(1), 0);
-    EXPECT_EQ(launched.CURRENT_LEVEL(1), 0);
+    EXPECT_EQ(launched.Level(5), 0);
+    EXPECT_EQ(launched.subLevel(5), 0);
+    // "actionNo" is left to the case map.
     EXPECT_EQ(launched.actionNo, 1);
 }
 
