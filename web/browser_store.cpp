@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "game/app/ProgressRepair.h"
+
 extern "C" {
 // In web/browser_store.js; each answers a text the caller frees.
 char* casefile_store_start();
@@ -48,6 +50,10 @@ std::string lines(const engine::Settings::Values& values) {
 }
 
 }  // namespace
+
+engine::Settings* servedStore() {
+    return served;
+}
 
 BrowserStore::~BrowserStore() {
     served = nullptr;
@@ -109,8 +115,29 @@ EMSCRIPTEN_KEEPALIVE void casefile_store_ended(unsigned long ticket, int ok, con
                             ok ? std::string() : t);
 }
 
-// Keys another tab saved.
+// Keys another tab saved, or the main store's records when it answered after the game started.
 EMSCRIPTEN_KEEPALIVE void casefile_store_heard(const char* text) {
-    if (web::served && text) web::served->takeStored(web::parseLines(text));
+    if (!web::served || !text) return;
+    web::served->takeStored(web::parseLines(text));
+    // What came in may prove more than it says (a record dropped on its way).
+    ProgressRepair::mendProgressKeys(*web::served);
+}
+
+// Keys found in the earlier store after the game started: each taken as stored before this tab's
+// own value (so by its merge rule it never lowers what this tab holds), then saved.
+EMSCRIPTEN_KEEPALIVE void casefile_store_carry(const char* text) {
+    if (!web::served || !text) return;
+    engine::Settings& store = *web::served;
+    for (const auto& [key, earlier] : web::parseLines(text)) {
+        const int now = store.getInt(key);
+        const int keep = store.has(key) ? store.merged(key, earlier.value, now) : earlier.value;
+        if (store.has(key) && keep == now) continue;
+        if (earlier.isBool)
+            store.setBool(key, keep != 0);
+        else
+            store.setInt(key, keep);
+    }
+    ProgressRepair::mendProgressKeys(store);
+    store.flush();
 }
 }

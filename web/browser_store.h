@@ -19,4 +19,7 @@ class BrowserStore : public engine::SettingsBackend {
     std::filesystem::path location() const override { return "the browser's storage"; }
 };
 
+// The store the page's storage serves (null before the game starts).
+engine::Settings* servedStore();
+
 }  // namespace web

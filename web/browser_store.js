@@ -25,8 +25,18 @@ mergeInto(LibraryManager.library, {
     CHANNEL: "casefile-store",
     OPEN_WAIT_MS: 3000,    // the longest the game waits at start-up for the browser's storage
     WRITE_WAIT_MS: 4000,   // a save not ended by then is taken as failed and tried again
+    // How long localStorage takes to reach the disk after a write: Chromium keeps its writes in
+    // memory and commits them a few seconds later, so a browser killed before then loses them
+    // (measured; see docs/store.md). Where localStorage is the only storage, saved() waits this.
+    LOCAL_SETTLE_MS: 6000,
     db: null,
     localOnly: false,      // no IndexedDB here, or it refused to open: the safety copy is the store
+    newer: false,          // the main store is of a newer version: read, never written
+    lastLocalWrite: -Infinity,  // performance.now() of the last write to the safety copy
+    toldKind: false,       // the band said that only localStorage keeps progress here
+    toldFull: false,       // the band said that IndexedDB refused a save for want of space
+    fresh: false,          // nothing at all was stored when the game started
+    onStored: [],          // the page's listeners: f(Map key -> {kind, value}) after each save
     opening: null,         // a promise while IndexedDB is being opened
     everOpened: false,
     whole: false,          // the main store was found cleared: the next save writes every key
@@ -139,6 +149,7 @@ mergeInto(LibraryManager.library, {
           var value = old ? casefileStore.merge(key, old.value, mine.value) : mine.value;
           ls.setItem(name, JSON.stringify(casefileStore.record(key, mine.kind, value)));
         });
+        casefileStore.lastLocalWrite = performance.now();
         if (casefileStore.localTrouble) console.log("casefile: the safety copy is written again");
         casefileStore.localTrouble = "";
         return true;
@@ -211,6 +222,26 @@ mergeInto(LibraryManager.library, {
         tx.onerror = tx.onabort = function () { reject(tx.error || new Error("reading failed")); };
       });
     },
+    // The records of a main store made by a newer version of the game, opened as it is.
+    readNewer: function () {
+      return new Promise(function (resolve, reject) {
+        var request = window.indexedDB.open(casefileStore.DB_NAME);
+        request.onsuccess = function () {
+          var db = request.result;
+          if (!db.objectStoreNames.contains(casefileStore.OBJECTS)) {
+            db.close();
+            resolve(new Map());
+            return;
+          }
+          casefileStore.readMain(db).then(function (m) { db.close(); resolve(m); },
+                                          function (e) { db.close(); reject(e); });
+        };
+        request.onerror = function (e) {
+          if (e && e.preventDefault) e.preventDefault();
+          reject(request.error || new Error("IndexedDB refused to open"));
+        };
+      });
+    },
     describe: function (e) {
       if (e && e.name === "QuotaExceededError") return "the browser's storage is full";
       return (e && (e.message || e.name)) || String(e);
@@ -222,43 +253,69 @@ mergeInto(LibraryManager.library, {
       casefileStore.dropped = new Set();
       addRunDependency("casefile-store");
       var finished = false, safety = new Map();
-      var finish = function (main, why, earlier) {
+      // What has answered so far: the main store's records (null: not yet) and why it could not
+      // be read, and the earlier store's copies (null: not yet).
+      var main = null, mainWhy = "", earlier = null;
+      var finish = function () {
         if (finished) return;
         finished = true;
         clearTimeout(timer);
+        var why = mainWhy || (main === null ? "it did not answer" : "");
         if (why) console.warn("casefile: saved progress cannot be read from the browser's " +
                               "storage (" + why + "); starting with the safety copy");
+        var m = main || new Map();
         // Saves that may not have reached the main store, in order: the earlier store's copies,
         // then the safety copy.
-        casefileStore.startText = casefileStore.lines(main, "m ");
+        casefileStore.startText = casefileStore.lines(m, "m ");
         (earlier || []).forEach(function (rows) {
           casefileStore.startText += casefileStore.lines(rows, "p ");
         });
         casefileStore.startText += casefileStore.lines(safety, "p ");
+        casefileStore.fresh = m.size === 0 && safety.size === 0 &&
+          !(earlier || []).some(function (rows) { return rows.size > 0; });
         casefileStore.started = true;
         removeRunDependency("casefile-store");
+        casefileStore.tellKind();
       };
-      // Whatever happens below, the game starts with what is sound within a few seconds.
-      var timer = setTimeout(function () { finish(new Map(), "it did not answer"); },
-                             casefileStore.OPEN_WAIT_MS);
+      var settle = function () { if (main !== null && earlier !== null) finish(); };
+      // Whatever happens below, the game starts with what is sound within a few seconds; what
+      // answers later is taken in by the rules.
+      var timer = setTimeout(finish, casefileStore.OPEN_WAIT_MS);
       try {
         safety = casefileStore.readLocal();
       } catch (e) {
         console.warn("casefile: the safety copy cannot be read (" + e.message + ")");
       }
-      casefileStore.open().then(casefileStore.readMain).then(function (main) {
-        // A main store never written: the first visit of this version, progress perhaps in
-        // the earlier store.
-        if (!finished && main.size === 0)
-          return casefileStoreV0.read().then(function (earlier) { finish(main, "", earlier); });
-        if (!finished) { finish(main, ""); return; }
+      // The earlier store, at every start: a tab of an old build may have saved to it since.
+      casefileStoreV0.read().then(function (rows) {
+        if (!finished) { earlier = rows; settle(); return; }
+        rows.forEach(function (r) { casefileStore.carry(r); });
+      }, function () { earlier = earlier || []; settle(); });
+      var mainRead = function (m) {
+        if (!finished) { main = m; settle(); return; }
         // Answered after the game started: its records are taken in by the rules.
-        casefileStore.heard(main);
-      }, function (e) {
+        casefileStore.heard(m);
+      };
+      casefileStore.open().then(casefileStore.readMain).then(mainRead, function (e) {
+        // A store of a newer version of the game: read as far as its records are ours, never
+        // written; the safety copy keeps this tab's progress.
+        if (e && e.name === "VersionError") {
+          casefileStore.newer = true;
+          casefileStore.localOnly = true;
+          return casefileStore.readNewer().then(mainRead, function (x) {
+            mainWhy = casefileStore.describe(x);
+            mainRead(new Map());
+          }).then(function () { if (finished) casefileStore.tellKind(); });
+        }
         // No IndexedDB, or refused (a private window): the safety copy keeps progress.
         casefileStore.localOnly = true;
-        finish(new Map(), casefileStore.describe(e));
-      }).catch(function (e) { finish(new Map(), casefileStore.describe(e)); });
+        mainWhy = casefileStore.describe(e);
+        mainRead(new Map());
+        if (finished) casefileStore.tellKind();
+      }).catch(function (e) {
+        mainWhy = casefileStore.describe(e);
+        if (main === null) mainRead(new Map());
+      });
 
       try {
         casefileStore.channel = new BroadcastChannel(casefileStore.CHANNEL);
@@ -296,8 +353,8 @@ mergeInto(LibraryManager.library, {
         console.log("casefile: the browser did not grant lasting storage: it may clear saved progress when space runs low");
         var told = false;
         try { told = casefileStore.local().getItem(casefileStore.TOLD_PERSIST) === "1"; } catch (e) {}
-        // Never over the line that says progress cannot be kept.
-        if (told || casefileStore.troubled) return;
+        // Never over the line that says progress cannot be kept, or where it is kept.
+        if (told || casefileStore.troubled || casefileStore.localOnly) return;
         try { casefileStore.local().setItem(casefileStore.TOLD_PERSIST, "1"); } catch (e) {}
         casefileStore.show("Progress is saved in this browser. If the device runs very low on space, " +
                            "the browser may clear it.", 8000);
@@ -306,6 +363,24 @@ mergeInto(LibraryManager.library, {
     heard: function (stored) {
       if (stored.size === 0 || !casefileStore.started) return;
       casefileStore.callWithText("_casefile_store_heard", [], casefileStore.lines(stored, ""));
+    },
+    // Progress found in the earlier store after the game started: written as this tab's, by the
+    // rules (it never lowers a key).
+    carry: function (rows) {
+      if (rows.size === 0 || !casefileStore.started) return;
+      casefileStore.callWithText("_casefile_store_carry", [], casefileStore.lines(rows, ""));
+    },
+    // Where the only storage left is localStorage, the band says so once a visit.
+    tellKind: function () {
+      if (!casefileStore.localOnly || casefileStore.toldKind) return;
+      casefileStore.toldKind = true;
+      if (casefileStore.newer)
+        casefileStore.show("This progress was saved by a newer version of Casefile. You play on " +
+                           "with it here; this version keeps it only in the browser\u2019s simpler " +
+                           "storage.", 15000);
+      else
+        casefileStore.show("Progress is kept only by this browser\u2019s simpler storage. After " +
+                           "a level, give it a few seconds before you close the page.", 15000);
     },
 
     // --- saves --------------------------------------------------------------------------------
@@ -317,7 +392,9 @@ mergeInto(LibraryManager.library, {
         casefileStore.kept(localOk, casefileStore.localTrouble);
         if (!localOk) return "failed\nthe browser refuses both of its storages (" +
                              casefileStore.localTrouble + ")";
-        return "saved\n" + casefileStore.lines(casefileStore.readLocal(), "");
+        var kept = casefileStore.readLocal();
+        casefileStore.tellStored(kept);
+        return "saved\n" + casefileStore.lines(kept, "");
       }
       if (localOk) casefileStore.kept(true);
       var q = casefileStore.queue || { changes: new Map() };
@@ -389,10 +466,15 @@ mergeInto(LibraryManager.library, {
       if (ok) {
         casefileStore.whole = false;
         if (casefileStore.mainTrouble) console.log("casefile: progress is saved to the browser's storage again");
+        if (casefileStore.toldFull) {
+          casefileStore.toldFull = false;
+          if (!casefileStore.troubled) casefileStore.show("Progress is saved again.", 6000);
+        }
         casefileStore.mainTrouble = "";
         var text = casefileStore.lines(stored, "");
         if (casefileStore.channel) try { casefileStore.channel.postMessage({ stored: text }); } catch (e) {}
         if (window.casefile) window.casefile.saves = (window.casefile.saves || 0) + 1;
+        casefileStore.tellStored(stored);
         casefileStore.kept(true);
         casefileStore.callWithText("_casefile_store_ended", [job.ticket, 1], text);
       } else {
@@ -401,6 +483,12 @@ mergeInto(LibraryManager.library, {
                        (job.localOk ? "the safety copy has it; " : "") + "trying again");
         casefileStore.mainTrouble = why;
         if (!job.localOk) casefileStore.kept(false, why);
+        else if (/full/.test(why) && !casefileStore.toldFull && !casefileStore.troubled) {
+          // Kept, but only where a kill may take it: said, never silent.
+          casefileStore.toldFull = true;
+          casefileStore.show("The browser\u2019s storage is full: progress is kept for now only " +
+                             "in its simpler storage.", 0);
+        }
         casefileStore.callWithText("_casefile_store_ended", [job.ticket, 0],
                                    "progress cannot be saved to the browser's storage right now: " + why);
       }
@@ -411,14 +499,30 @@ mergeInto(LibraryManager.library, {
         waiting.forEach(function (w) { w(ok && !casefileStore.queue); });
       }
     },
-    // Resolves once every save handed over so far has reached the main store (true; the safety
-    // copy where there is no IndexedDB), or the last try failed (false; it is tried again by
-    // itself).
+    // Resolves once every save handed over so far sits where a killed browser keeps it: in the
+    // main store (true), or, where localStorage is the only storage, once localStorage has had
+    // the time it needs to reach the disk after the last write (true). False when the last try
+    // failed (it is tried again by itself).
     saved: function () {
-      if (!casefileStore.running && !casefileStore.queue)
-        return Promise.resolve(casefileStore.localOnly ? !casefileStore.localTrouble
-                                                       : !casefileStore.mainTrouble);
-      return new Promise(function (r) { casefileStore.waiters.push(r); });
+      var answer = function () {
+        if (!casefileStore.localOnly) return !casefileStore.mainTrouble;
+        if (casefileStore.localTrouble) return false;
+        var wait = casefileStore.lastLocalWrite + casefileStore.LOCAL_SETTLE_MS - performance.now();
+        if (wait <= 0) return true;
+        return new Promise(function (r) {
+          setTimeout(function () { r(!casefileStore.localTrouble); }, wait);
+        });
+      };
+      if (!casefileStore.running && !casefileStore.queue) return Promise.resolve(answer());
+      return new Promise(function (r) { casefileStore.waiters.push(r); }).then(function (ok) {
+        return ok || casefileStore.localOnly ? answer() : false;
+      });
+    },
+
+    tellStored: function (stored) {
+      casefileStore.onStored.forEach(function (f) {
+        try { f(stored); } catch (e) { console.warn("casefile: " + e.message); }
+      });
     },
 
     // --- the line beside the game --------------------------------------------------------------
