@@ -3,6 +3,13 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/progress_copy.h"
+#include "engine/tree_json.h"
+#include "game/app/ProgressRepair.h"
+#include "web/browser_store.h"
 
 // Each call goes to the page's object `casefilePage` (web/page/casefile-page.js); a page without it
 // (a test harness) makes every call a no-op.
@@ -103,3 +110,39 @@ void consoleLine(const std::string& line) {
 }
 
 }  // namespace web
+
+namespace {
+
+char* newText(const std::string& text) {
+    char* p = static_cast<char*>(std::malloc(text.size() + 1));
+    if (p) std::memcpy(p, text.c_str(), text.size() + 1);
+    return p;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The progress copy the page offers to keep (web/page/progress-copy.js): a text the caller frees,
+// empty before the game has started.
+EMSCRIPTEN_KEEPALIVE char* casefile_progress_copy() {
+    engine::Settings* store = web::servedStore();
+    return newText(store ? engine::writeProgressCopy(*store) : std::string());
+}
+
+// Brings back a copy the player kept, merged by the progress rules (nothing is lowered), then the
+// progress keys brought into agreement. Answers {"read", "saved", "raised", "message"} as JSON, a
+// text the caller frees.
+EMSCRIPTEN_KEEPALIVE char* casefile_progress_bring_back(const char* text) {
+    engine::Settings* store = web::servedStore();
+    if (!store)
+        return newText(
+            R"({"read":false,"saved":false,"raised":0,"message":"the game has not started yet"})");
+    const engine::ProgressCopyImport result = engine::importProgressCopy(*store, text ? text : "");
+    size_t raised = result.changed.size();
+    if (result.read) raised += ProgressRepair::mendProgressKeys(*store).size();
+    return newText(std::string("{\"read\":") + (result.read ? "true" : "false") + ",\"saved\":" +
+                   (result.saved ? "true" : "false") + ",\"raised\":" + std::to_string(raised) +
+                   ",\"message\":\"" + engine::jsonEscape(result.message) + "\"}");
+}
+}

@@ -2,8 +2,10 @@
 // Games open it when no other page is set: the desktop program from the pack, the browser from
 // the site, where the site's builder puts the pack's copy. One page, for both.
 //
-// It stands alone (no pictures, fonts or scripts of its own), so that it opens from a file and
-// offline.
+// It stands alone (no pictures, fonts or script files of its own), so that it opens from a file
+// and offline. In the browser its "Your progress" part keeps and brings back a copy of the
+// progress through the tab that runs the game (web/page/progress-copy.js answers it); opened
+// from a file it names the desktop program's two options instead.
 #include <string>
 
 #include "tools/assetgen/pack.h"
@@ -33,6 +35,12 @@ const char* const kPage = R"(<!doctype html>
   li { margin: 0.35em 0; }
   b { color: #f1dca0; font-weight: normal; }
   .version { margin-top: 2.5em; color: #8d836e; font-size: 0.9em; }
+  button { font: 15px/1.3 sans-serif; color: #f1dca0; background: #241c0e; cursor: pointer;
+           border: 1px solid #8a6d34; border-radius: 8px; padding: 7px 12px; margin: 0.3em 0.4em 0.3em 0; }
+  textarea { width: 100%; box-sizing: border-box; height: 4.5em; font: 12px/1.3 monospace;
+             color: #e8e2d4; background: #0d0b07; border: 1px solid #4a3d22; border-radius: 6px; }
+  #said { color: #f1dca0; min-height: 1.5em; }
+  code { color: #f1dca0; }
 </style>
 </head>
 <body>
@@ -58,6 +66,78 @@ const char* const kPage = R"(<!doctype html>
 </ol>
 <p>The pause button stops the clock; the speaker button turns the sound on and off. Your
   progress is kept as you play.</p>
+
+<h2>Your progress</h2>
+<p>A copy of your progress you can hold: a small file (or a code to copy) that brings it back in
+  this browser or another, after the browser cleared its storage, or on another device. Bringing
+  a copy back never lowers what you already have.</p>
+<div id="copy" hidden>
+  <button type="button" id="keep">Keep a copy of my progress</button>
+  <button type="button" id="bring">Bring back my progress</button>
+  <input type="file" id="file" accept=".txt,text/plain" hidden>
+  <p>Or paste the code here and bring it back:</p>
+  <textarea id="code" aria-label="The code of your progress"></textarea>
+  <button type="button" id="paste">Bring back this code</button>
+  <p id="said" role="status"></p>
+</div>
+<p id="desktop">On the desktop, <code>casefile --export-progress FILE</code> keeps a copy and
+  <code>casefile --import-progress FILE</code> brings it back.</p>
+<script>
+(function () {
+  // The game's tab answers (web/page/progress-copy.js); this page keeps no progress of its own.
+  if (!/^https?:$/.test(location.protocol) || typeof BroadcastChannel !== "function") return;
+  document.getElementById("copy").hidden = false;
+  document.getElementById("desktop").hidden = true;
+  var channel = new BroadcastChannel("casefile-progress-copy"), waiting = {}, next = 1;
+  var said = document.getElementById("said"), code = document.getElementById("code");
+  channel.onmessage = function (e) {
+    var w = e.data && waiting[e.data.id];
+    if (!w) return;
+    delete waiting[e.data.id];
+    clearTimeout(w.timer);
+    w.answer(e.data);
+  };
+  function ask(message, answer) {
+    var id = "about-" + Date.now() + "-" + next++;
+    message.id = id;
+    waiting[id] = { answer: answer, timer: setTimeout(function () {
+      delete waiting[id];
+      said.textContent = "Open the game in another tab of this browser, then try again here.";
+    }, 2000) };
+    said.textContent = "";
+    channel.postMessage(message);
+  }
+  function bring(text) {
+    ask({ ask: "bring", text: text }, function (a) {
+      said.textContent = a.result.message +
+        (a.result.read && a.result.raised > 0 ? " The game starts again to show it." : "");
+    });
+  }
+  document.getElementById("keep").onclick = function () {
+    ask({ ask: "copy" }, function (a) {
+      var link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([a.text + "\n"], { type: "text/plain" }));
+      link.download = a.name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      code.value = a.text;
+      said.textContent = "A small file, " + a.name + ", is on its way to your downloads; the code " +
+        "above is the same copy.";
+    });
+  };
+  var file = document.getElementById("file");
+  document.getElementById("bring").onclick = function () { file.click(); };
+  file.onchange = function () {
+    var f = file.files && file.files[0];
+    if (!f) return;
+    if (f.size > 65536) { said.textContent = "This file is far too big to be a Casefile progress copy."; return; }
+    f.text().then(bring);
+    file.value = "";
+  };
+  document.getElementById("paste").onclick = function () { bring(code.value); };
+})();
+</script>
 
 <h2>Credits</h2>
 <ul>

@@ -164,6 +164,10 @@
     setAway(now) { away = now; applyAway(); },
   });
 
+  // "Keep a copy of my progress" and "Bring back my progress", beside the picture.
+  const progressCopy = window.casefileProgressCopy;
+  progressCopy.install({ canvas });
+
   // --- what the game asks of the page -------------------------------------------------------
   const page = {
     scripted: params.has("script"),
@@ -201,6 +205,7 @@
       holdAudio();
       applyAway();
       screenParts.gameReady();
+      progressCopy.gameReady();
       readyNow();
     },
     pictureDrawn: () => screenParts.pictureDrawn(),
@@ -234,6 +239,9 @@
     // Resolves once every save so far has reached the browser's storage (true), or could not
     // for now (false; the store tries again by itself). See web/browser_store.js.
     saved: () => Module.casefileStore.saved(),
+    // The progress copy the page offers to keep, and bringing one back ({read, raised, message}).
+    progressCopy: () => progressCopy.copyText(),
+    bringBack: (text) => progressCopy.bringBack(text),
   };
   function takeText(p) {
     const text = UTF8ToString(p);
