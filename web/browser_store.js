@@ -271,7 +271,7 @@ mergeInto(LibraryManager.library, {
           casefileStore.startText += casefileStore.lines(rows, "p ");
         });
         casefileStore.startText += casefileStore.lines(safety, "p ");
-        casefileStore.fresh = m.size === 0 && safety.size === 0 &&
+        casefileStore.fresh = main !== null && m.size === 0 && safety.size === 0 &&
           !(earlier || []).some(function (rows) { return rows.size > 0; });
         casefileStore.started = true;
         removeRunDependency("casefile-store");
