@@ -274,8 +274,9 @@ mergeInto(LibraryManager.library, {
         casefileStore.fresh = main !== null && m.size === 0 && safety.size === 0 &&
           !(earlier || []).some(function (rows) { return rows.size > 0; });
         casefileStore.started = true;
-        removeRunDependency("casefile-store");
         casefileStore.tellKind();
+        // The game starts inside this call (and may say at once that it cannot save).
+        removeRunDependency("casefile-store");
       };
       var settle = function () { if (main !== null && earlier !== null) finish(); };
       // Whatever happens below, the game starts with what is sound within a few seconds; what
@@ -372,7 +373,7 @@ mergeInto(LibraryManager.library, {
     },
     // Where the only storage left is localStorage, the band says so once a visit.
     tellKind: function () {
-      if (!casefileStore.localOnly || casefileStore.toldKind) return;
+      if (!casefileStore.localOnly || casefileStore.toldKind || casefileStore.troubled) return;
       casefileStore.toldKind = true;
       if (casefileStore.newer)
         casefileStore.show("This progress was saved by a newer version of Casefile. You play on " +
@@ -514,7 +515,11 @@ mergeInto(LibraryManager.library, {
         });
       };
       if (!casefileStore.running && !casefileStore.queue) return Promise.resolve(answer());
-      return new Promise(function (r) { casefileStore.waiters.push(r); }).then(function (ok) {
+      var waiting = new Promise(function (r) { casefileStore.waiters.push(r); });
+      // A save left waiting behind a failed one is tried now: the game's own retries stop with
+      // its frames (a tab in the background, a page a script holds).
+      casefileStore.kick();
+      return waiting.then(function (ok) {
         return ok || casefileStore.localOnly ? answer() : false;
       });
     },

@@ -156,7 +156,14 @@ async function openGame(context, options = {}) {
   } catch (e) {
     throw new Error("the game did not start; the page said: " + said.slice(-8).join(" | "));
   }
-  await page.evaluate("window.casefile.ready");
+  let timer = 0;
+  const late = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(
+    "no first frame within 30 s; the page said: " + said.slice(-8).join(" | "))), 30000); });
+  try {
+    await Promise.race([page.evaluate("window.casefile.ready"), late]);
+  } finally {
+    clearTimeout(timer);
+  }
   page.said = said;
   return page;
 }
@@ -203,7 +210,8 @@ const site = await serve(path.resolve(siteDir));
 const { browser, close } = await launch();
 // One scenario; a failure in it is told and the others still run.
 async function scenario(name, body) {
-  if (process.env.KEEP_ONLY && !name.includes(process.env.KEEP_ONLY)) return;
+  // KEEP_ONLY=<a pattern> runs only the scenarios whose names match it.
+  if (process.env.KEEP_ONLY && !new RegExp(process.env.KEEP_ONLY).test(name)) return;
   const started = Date.now();
   try {
     await body();
