@@ -6,7 +6,7 @@
 
 namespace arrest {
 
-// The line-up of case 1..10; nullptr for any other case number.
+// The line-up of case 1..kCases; nullptr for any other case number.
 const LineUp* lineUp(int caseNo);
 
 }  // namespace arrest

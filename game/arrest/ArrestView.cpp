@@ -58,8 +58,8 @@ void ArrestView::setArrestView() {
     const arrest::LineUp* line = arrest::lineUp(state().isCaseNo);
     if (!line) {
         engine::logWarning("arrest: there is no line-up for case " +
-                           std::to_string(state().isCaseNo) +
-                           " (cases are 1 to 10); nobody can be arrested");
+                           std::to_string(state().isCaseNo) + " (cases are 1 to " +
+                           std::to_string(GameState::kCases) + "); nobody can be arrested");
         return;
     }
     const auto sprite = [this](const char* picture, engine::Vec2 position,

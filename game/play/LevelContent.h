@@ -11,7 +11,7 @@
 
 namespace level_content {
 
-// True for case 1..10 and level 1..3.
+// True for case 1..kCases and level 1..kLevels.
 bool hasLevel(int caseNo, int levelNo);
 
 // Lookups; for a case or level out of range they give nothing (null or empty).

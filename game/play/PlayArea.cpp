@@ -49,10 +49,10 @@ bool PlayArea::init() {
     scaleFactorY = factors.scaleFactorY;
 
     if (!level_content::hasLevel(state().isCaseNo, state().isLevelNo))
-        engine::logWarning(
-            format("level screen: there is no case %d level %d; the scene stays "
-                   "empty (cases are 1..10, levels 1..3)",
-                   state().isCaseNo, state().isLevelNo));
+        engine::logWarning(format(
+            "level screen: there is no case %d level %d; the scene stays "
+            "empty (cases are 1..%d, levels 1..%d)",
+            state().isCaseNo, state().isLevelNo, level_content::kCases, level_content::kLevels));
     levelKind = level_kinds::levelKind(state().isLevelNo);
 
     zoom.addBackground();

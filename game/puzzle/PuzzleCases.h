@@ -8,7 +8,7 @@
 
 namespace puzzle {
 
-// The puzzle of case 1..10; nullptr for any other case number.
+// The puzzle of case 1..kCases; nullptr for any other case number.
 const PuzzleCase* puzzleCase(int caseNo);
 
 // The pictures of case k's puzzle: piece i, the board and the finished picture.

@@ -100,8 +100,8 @@ void PuzzleView::setPuzzleView() {
     const puzzle::PuzzleCase* puzzle = puzzle::puzzleCase(state().isCaseNo);
     if (!puzzle) {
         engine::logWarning("puzzle: there is no puzzle for case " +
-                           std::to_string(state().isCaseNo) +
-                           " (cases are 1 to 10); the board stays empty");
+                           std::to_string(state().isCaseNo) + " (cases are 1 to " +
+                           std::to_string(GameState::kCases) + "); the board stays empty");
         return;
     }
     const auto at = [this](engine::Vec2 p) {

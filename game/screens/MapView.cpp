@@ -82,7 +82,7 @@ bool MapView::init() {
         engine::Rect(-mapSize.width / 2, -mapSize.height / 2, mapSize.width, mapSize.height));
     pz->addChild(std::move(picture), 0, "mapPicture");
 
-    // The home button and the ten case markers, scaled with the screen.
+    // The home button and a marker for every case, scaled with the screen.
     std::vector<std::unique_ptr<engine::MenuButton>> buttons;
     buttons.push_back(engine::MenuButton::create(
         engine(), asset_names::buttons::kHome, asset_names::buttons::kHome,

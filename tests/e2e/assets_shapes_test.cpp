@@ -13,6 +13,7 @@
 #include "e2e/pack_picture.h"
 #include "engine/assets.h"
 #include "engine/particles.h"
+#include "game/tables/LevelTable.h"
 #include "game/tables/PuzzleTable.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ TEST(AssetShapes, SnapToleranceIsAboutAFingertip) {
 // Along a line from one place to its neighbour's, the board brightens where the two pieces
 // meet and nowhere near either place.
 TEST(AssetShapes, PuzzleBoardsShowTheSeamsBetweenThePieces) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= level_content::kCases; ++n) {
         SCOPED_TRACE(name("puzzle%d_bg.png", n));
         Alpha board(kPack / name("puzzle%d_bg.png", n));
         ASSERT_TRUE(board.loaded());
@@ -102,7 +103,7 @@ TEST(AssetShapes, PuzzleBoardsShowTheSeamsBetweenThePieces) {
 // The lock stands at (42, 208) and the stars at (263, 29) of each level picture, origin
 // bottom-left: inside the picture, in its top-left and bottom-right corners.
 TEST(AssetShapes, LevelPicturesHoldTheLockAndStarsInTheirCorners) {
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= level_content::kCases; ++n)
         for (int level = 1; level <= 3; ++level) {
             const std::string file = name("LC_C%d_L%d.png", n, level);
             SCOPED_TRACE(file);

@@ -223,7 +223,7 @@ TEST(AssetPack, TheSitePartsListFilesOfThePackEachOnce) {
 // the outlines along the seams between pieces differ from it.
 TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
     constexpr int W = 1024, H = 768;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= level_content::kCases; ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
         const auto* pz = puzzle::puzzleCase(n);
         ASSERT_NE(pz, nullptr);
@@ -283,7 +283,7 @@ TEST(AssetPack, PuzzlePiecesReassembleTheFinishedPicture) {
 }
 
 TEST(AssetPack, EveryObjectLiesInsideThePlayfieldAndIsLargeEnoughToTap) {
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= level_content::kCases; ++n)
         for (int level = 1; level <= 3; ++level) {
             const auto* pos = level_content::objectPositions(n, level);
             ASSERT_NE(pos, nullptr);

@@ -14,12 +14,14 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "game/app/GameState.h"
+#include "game/arrest/ArrestCases.h"
 #include "game/arrest/ArrestView.h"
 #include "support/GameTest.h"
 
 namespace {
 
 constexpr engine::Vec2 kParked{7111105, 415};
+constexpr int kLastCase = GameState::kCases;
 
 engine::Vec2 centreOf(const engine::Rect& r) {
     return {r.midX(), r.midY()};
@@ -180,7 +182,7 @@ TEST_P(ArrestPlacementTest, ButtonsAndMarkersStandWithTheirSuspectInsideTheScree
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCase, ArrestPlacementTest, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(EveryCase, ArrestPlacementTest, ::testing::Range(1, kLastCase + 1));
 
 class ArrestUnknownCaseTest : public ArrestTest, public ::testing::WithParamInterface<int> {};
 
@@ -204,7 +206,9 @@ TEST_P(ArrestUnknownCaseTest, ShowsOnlyTheBackdropAndTheMoreButton) {
     EXPECT_EQ(topKind(), "LevelScreen");
 }
 
-INSTANTIATE_TEST_SUITE_P(OutsideOneToTen, ArrestUnknownCaseTest, ::testing::Values(0, 11, -3));
+// Before the first case, one past the last, and negative.
+INSTANTIATE_TEST_SUITE_P(OutsideTheCases, ArrestUnknownCaseTest,
+                         ::testing::Values(0, kLastCase + 1, -3));
 
 // ---------------------------------------------------------------------------------------------
 // Choosing.
@@ -493,12 +497,12 @@ TEST_P(ArrestClosingTest, WritesTheNextCaseOpenWithoutLosingProgress) {
     for (const auto& [key, value] : c.expected)
         expected[key] = value;
 
-    const int next = c.caseNo < 10 ? c.caseNo + 1 : 10;
+    const int next = c.caseNo < kLastCase ? c.caseNo + 1 : kLastCase;
     const int levelBefore = state().Level(next);
     const int subLevelBefore = state().subLevel(next);
 
     ArrestView* view = open(c.caseNo);
-    const int culprit = (c.caseNo == 3 || c.caseNo == 7 || c.caseNo == 9) ? 1 : 0;
+    const int culprit = static_cast<int>(arrest::lineUp(c.caseNo)->culprit);
     const auto before = snapshot(store());
     const int actionNoBefore = state().actionNo;
     pressButton(view, culprit);
@@ -536,18 +540,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"actionNo", 9}, {"Level9", 1}, {"subLevel9", 4}},
                 {{"actionNo", 10}, {"Level10", 1}, {"subLevel10", 1}},
                 10},
-        Closing{"Case10",
-                10,
-                {{"actionNo", 10}, {"Level10", 1}, {"subLevel10", 3}},
-                {{"actionNo", 11}},
-                11},
-        Closing{"Case10Again", 10, {{"actionNo", 11}, {"Level10", 1}, {"subLevel10", 4}}, {}, 11},
+        // Closing the last case opens no case: "actionNo" goes one past the last case.
+        Closing{"LastCase",
+                kLastCase,
+                {{"actionNo", kLastCase},
+                 {GameState::levelKey(kLastCase), 1},
+                 {GameState::subLevelKey(kLastCase), 3}},
+                {{"actionNo", kLastCase + 1}},
+                kLastCase + 1},
+        Closing{"LastCaseAgain",
+                kLastCase,
+                {{"actionNo", kLastCase + 1},
+                 {GameState::levelKey(kLastCase), 1},
+                 {GameState::subLevelKey(kLastCase), 4}},
+                {},
+                kLastCase + 1},
         // A store that holds a case beyond the last still ends with every case closed.
-        Closing{"Case10OverAStoreBeyondTheLastCase",
-                10,
-                {{"actionNo", 12}, {"Level10", 1}, {"subLevel10", 3}},
-                {{"actionNo", 11}},
-                11}),
+        Closing{"LastCaseOverAStoreBeyondTheLastCase",
+                kLastCase,
+                {{"actionNo", kLastCase + 2},
+                 {GameState::levelKey(kLastCase), 1},
+                 {GameState::subLevelKey(kLastCase), 3}},
+                {{"actionNo", kLastCase + 1}},
+                kLastCase + 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrestTest, TheClosedCaseIsOnDiskWhenTheEndingShows) {

@@ -28,14 +28,14 @@ TEST_F(GameStateTest, FirstLaunchSeedsEveryProgressKeyInOrderThenFlushesOnce) {
     app.applicationDidFinishLaunching(eng());
 
     std::vector<std::string> expected = {"isRunMoreThanOnce"};
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= GameState::kCases; ++n) {
         expected.push_back("CURRENT_LEVEL" + std::to_string(n));
         expected.push_back("DEFAULT_LEVEL" + std::to_string(n));
     }
     expected.push_back("actionNo");
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= GameState::kCases; ++n)
         expected.push_back("Level" + std::to_string(n));
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= GameState::kCases; ++n)
         expected.push_back("subLevel" + std::to_string(n));
     expected.push_back("flush");
     EXPECT_EQ(journal, expected);
@@ -44,7 +44,7 @@ TEST_F(GameStateTest, FirstLaunchSeedsEveryProgressKeyInOrderThenFlushesOnce) {
     EXPECT_EQ(store().getInt("Level1"), 1);
     EXPECT_EQ(store().getInt("Level2"), 0);
     EXPECT_EQ(store().getInt("subLevel1"), 1);
-    EXPECT_EQ(store().getInt("subLevel10"), 0);
+    EXPECT_EQ(store().getInt("subLevel" + std::to_string(GameState::kCases)), 0);
     EXPECT_EQ(store().getInt("CURRENT_LEVEL7"), 1);
     EXPECT_EQ(store().getInt("actionNo"), 1);
 }

@@ -18,11 +18,21 @@ namespace {
 
 using engine::Vec2;
 
+constexpr int kLastCase = GameState::kCases;
+
+// Cases `from` to `to`, both included.
+std::set<int> casesFromTo(int from, int to) {
+    std::set<int> cases;
+    for (int n = from; n <= to; ++n)
+        cases.insert(n);
+    return cases;
+}
+
 class MapTest : public GameTest {
   protected:
     // The store as progress left it: the unlocked cases and the case in progress.
     void storeProgress(const std::set<int>& unlocked, int caseInProgress) {
-        for (int n = 1; n <= 10; ++n)
+        for (int n = 1; n <= kLastCase; ++n)
             store().setInt(GameState::levelKey(n), unlocked.count(n) ? 1 : 0);
         store().setInt("actionNo", caseInProgress);
         store().flush();
@@ -82,14 +92,14 @@ TEST_F(MapTest, BuildingSetsTheMessageGlobalsAndThePanZoomLayer) {
     EXPECT_EQ(find("caseMenu"), map->caseMenu);
     EXPECT_EQ(find("moreButton"), map->moreButton);
     EXPECT_EQ(find("moreMenu"), map->moreMenu);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kLastCase; ++i) {
         EXPECT_EQ(find("caseButtons[" + std::to_string(i) + "]"), map->caseButtons[i]);
         EXPECT_EQ(map->caseButtons[i]->tag(), i + 1);
     }
     // Home first, then the cases in order.
-    ASSERT_EQ(map->caseMenu->children().size(), 11u);
+    ASSERT_EQ(map->caseMenu->children().size(), size_t{1} + kLastCase);
     EXPECT_EQ(map->caseMenu->children()[0], map->homeButton);
-    EXPECT_EQ(map->caseMenu->children()[10], map->caseButtons[9]);
+    EXPECT_EQ(map->caseMenu->children()[kLastCase], map->caseButtons[kLastCase - 1]);
 }
 
 TEST_F(MapTest, TheMapIsRebuiltFromTheStoreEachTime) {
@@ -122,7 +132,7 @@ TEST_P(MapMarkers, ShowSolvedCasesAndPulseTheCaseInProgress) {
     const MarkerCase& c = GetParam();
     storeProgress(c.unlocked, c.actionNo);
     MapView* map = openMap();
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kLastCase; ++n) {
         auto* button = map->caseButtons[n - 1];
         EXPECT_EQ(pulsing(button), n == c.pulsingCase) << "case " << n;
         EXPECT_EQ(showsSolved(button), c.solved.count(n) == 1) << "case " << n;
@@ -149,18 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
     Progress, MapMarkers,
     ::testing::Values(MarkerCase{"fresh game", {1}, 1, 1, {}},
                       MarkerCase{"fourth case reached", {1, 2, 3, 4}, 4, 4, {1, 2, 3}},
-                      MarkerCase{"last case reached",
-                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                                 10,
-                                 10,
-                                 {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                      MarkerCase{"every case closed",
-                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                                 11,
-                                 0,
-                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                      MarkerCase{"last case reached", casesFromTo(1, kLastCase), kLastCase,
+                                 kLastCase, casesFromTo(1, kLastCase - 1)},
+                      MarkerCase{"every case closed", casesFromTo(1, kLastCase), kLastCase + 1, 0,
+                                 casesFromTo(1, kLastCase)},
                       MarkerCase{"no case in progress", {1}, 0, 0, {}},
-                      MarkerCase{"beyond the last case", {1}, 12, 0, {}},
+                      MarkerCase{"beyond the last case", {1}, kLastCase + 2, 0, {}},
                       // Solved is read from the next case's lock alone.
                       MarkerCase{"a later case unlocked alone", {1, 7}, 1, 1, {6}}),
     [](const ::testing::TestParamInfo<MarkerCase>& info) {
@@ -224,7 +228,7 @@ TEST_F(MapTest, MarkersFollowTheScaleFactors) {
 TEST_F(MapTest, OnAFreshGameOnlyTheFirstCaseReacts) {
     freshGame();
     MapView* map = openMap();
-    for (int n = 2; n <= 10; ++n) {
+    for (int n = 2; n <= kLastCase; ++n) {
         audio().clearCalls();
         map->caseButtons[n - 1]->activate();
         frame();
@@ -299,7 +303,7 @@ TEST_P(MapChoice, ChoosingAnUnlockedCase) {
     map->caseButtons[c.chosen - 1]->activate();
     EXPECT_EQ(state().isCaseNo, c.chosen);
     EXPECT_EQ(audio().effectCount("Button.mp3"), 1);
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= kLastCase; ++n)
         EXPECT_EQ(pulsing(map->caseButtons[n - 1]), n == c.pulsingAfter) << "case " << n;
 
     if (c.ownScreen) {

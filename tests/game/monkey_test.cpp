@@ -97,7 +97,7 @@ class Monkey : public GameTest {
     // then the launch as on a device.
     void launchWithProgress() {
         store().setBool("isRunMoreThanOnce", true);
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= GameState::kCases; ++n) {
             store().setInt(GameState::levelKey(n), 1);
             store().setInt(GameState::subLevelKey(n), 3);
             store().setInt(GameState::currentLevelKey(n), 1);

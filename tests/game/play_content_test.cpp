@@ -97,8 +97,9 @@ TEST_P(LevelContentTest, ObjectsIconsEffectsAndLensFollowTheLevelTables) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThirtyLevels, LevelContentTest,
-                         ::testing::Combine(::testing::Range(1, 11), ::testing::Range(1, 4)),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelContentTest,
+                         ::testing::Combine(::testing::Range(1, level_content::kCases + 1),
+                                            ::testing::Range(1, level_content::kLevels + 1)),
                          [](const auto& info) {
                              return "Case" + std::to_string(std::get<0>(info.param)) + "Level" +
                                     std::to_string(std::get<1>(info.param));

@@ -182,7 +182,8 @@ TEST_F(PuzzleTest, BuildsTheScreenFurnitureInOrder) {
 }
 
 TEST_F(PuzzleTest, UnknownCaseBuildsNoPieces) {
-    PuzzleView* view = openOverBase(11);
+    // One past the last case.
+    PuzzleView* view = openOverBase(GameState::kCases + 1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->lastPiece, 0);
     EXPECT_EQ(find("pieces[1]"), nullptr);
