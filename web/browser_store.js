@@ -445,7 +445,8 @@ mergeInto(LibraryManager.library, {
               if (--left === 0) all = objects.getAll();
             } catch (e) {
               refused = e;
-              tx.abort();
+              // The transaction may have ended already (an earlier put failed): nothing to abort.
+              try { tx.abort(); } catch (ended) {}
             }
           };
         });
