@@ -145,7 +145,7 @@ try {
     const page = await openGame(context, PHONE, false);
     await atMenu(page);
     await sleep(1500);  // the menu slides in
-    const words = await page.evaluate(() => document.getElementById("tap-to-play").innerText);
+    const words = await page.evaluate(() => document.getElementById("tap-to-play").innerText.trim());
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
                                             Module.SDL2.audioContext.state : "none");
     const before = { overlay: await shown(page, "tap-to-play"), audio: await audio(),
