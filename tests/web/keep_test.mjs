@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, launch } from "./browser.mjs";
+import { stored, play, saved, statusLine, waitForLine, keeps, lost } from "./store_helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
@@ -173,28 +174,6 @@ async function blankPage(context) {
   await page.goto(site.url + "pack/index.json");
   return page;
 }
-const stored = async (page) => (await page.evaluate(() => window.casefile.state())).store;
-async function play(page, script) {
-  const answer = await page.evaluate((l) => window.casefile.run(l), script);
-  if (answer.status !== 0) throw new Error("the script stopped: " + answer.error);
-  return stored(page);
-}
-const saved = (page) => page.evaluate(() => window.casefile.saved());
-const statusLine = (page) => page.evaluate(() => {
-  const line = document.getElementById("store-status");
-  return line && line.style.display !== "none" ? line.textContent : "";
-});
-async function waitForLine(page, pattern, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const text = await statusLine(page);
-    if (pattern.test(text) || Date.now() > end) return text;
-    await sleep(100);
-  }
-}
-const keeps = (before, after) => Object.entries(before).every(([k, v]) => after[k] !== undefined && after[k] >= v);
-const lost = (before, after) => Object.entries(before).filter(([k, v]) => !(after[k] >= v))
-  .map(([k, v]) => `${k} ${v} -> ${after[k]}`).join(", ") || "nothing lost";
 // The browser and every process it started, killed outright as the system kills them.
 function killBrowser(browser) {
   const tree = (pid) => {
