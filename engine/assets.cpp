@@ -19,13 +19,28 @@ void Assets::clearCache() {
     warned_.clear();
 }
 
-std::optional<fs::path> Assets::findIn(const std::string& name) const {
-    if (name.empty()) return std::nullopt;
+const fs::path* Assets::folderHolding(const std::string& name) const {
+    if (name.empty()) return nullptr;
     for (const auto& folder : folders_) {
         std::error_code ec;
-        fs::path candidate = folder / name;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+        if (fs::is_regular_file(folder / name, ec)) return &folder;
     }
+    return nullptr;
+}
+
+std::optional<fs::path> Assets::findIn(const std::string& name) const {
+    if (const fs::path* folder = folderHolding(name)) return *folder / name;
+    return std::nullopt;
+}
+
+std::optional<fs::path> Assets::findSharperPicture(const std::string& name) const {
+    const std::string sharper = sharperPictureName(name);
+    if (sharper.empty()) return std::nullopt;
+    const fs::path* folder = folderHolding(name);
+    if (!folder) return std::nullopt;
+    std::error_code ec;
+    fs::path candidate = *folder / sharper;
+    if (fs::is_regular_file(candidate, ec)) return candidate;
     return std::nullopt;
 }
 

@@ -4,6 +4,12 @@
 // failing that, under the same stem with .ogg or .wav; a missing font falls back to the default
 // font. A missing or unreadable picture is reported once per name and stands in as a placeholder
 // of a fixed size. Every name asked for can be recorded (the asset checker lists them).
+//
+// A picture may come with a sharper copy: the same picture at twice the size, under its name with
+// "@2x" before the extension ("Cs1_l1_BG.jpg" and "Cs1_l1_BG@2x.jpg"). The renderer draws the copy
+// where the ordinary picture would be stretched (a zoomed scene, a dense display) and the ordinary
+// one otherwise; sizes, positions and hit areas always stay the ordinary picture's. A copy pairs
+// only with the picture of its own folder, and a pack without copies plays as it is.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +25,20 @@
 namespace engine {
 
 enum class AssetKind { Picture, Sound, Font, Particles, File };
+
+// How many times the ordinary picture's pixels across a sharper copy has.
+inline constexpr int kSharperScale = 2;
+
+// The name of a picture's sharper copy: "@2x" before the extension ("a/b.png" -> "a/b@2x.png");
+// nothing for a name that is one already or has no extension.
+inline std::string sharperPictureName(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash + 2))
+        return {};
+    if (dot >= 3 && name.compare(dot - 3, 3, "@2x") == 0) return {};
+    return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
 
 // Whether an asset can be read yet. On the desktop every asset can, at once; a platform that
 // fetches its pack in pieces (the browser) says which names are still on their way, or could not
@@ -45,6 +65,10 @@ class Assets {
     // Falls back to the default font; nothing only when that is missing too.
     std::optional<std::filesystem::path> findFont(const std::string& name);
     std::optional<std::filesystem::path> findParticles(const std::string& name);
+    // The picture's sharper copy, looked for only in the folder where the picture itself is found
+    // (a delivered picture never pairs with the copy of another pack's); nothing when either is
+    // missing. Not recorded as asked for: a copy is never missing.
+    std::optional<std::filesystem::path> findSharperPicture(const std::string& name) const;
 
     // The picture's size, read from the file's header (no renderer needed); the placeholder size
     // when the picture is missing or unreadable.
@@ -69,6 +93,7 @@ class Assets {
 
   private:
     std::optional<std::filesystem::path> findIn(const std::string& name) const;
+    const std::filesystem::path* folderHolding(const std::string& name) const;
     std::vector<std::filesystem::path> folders_;
     std::string defaultFont_ = "fonts/default.ttf";
     std::map<std::string, std::optional<Size>> sizes_;

@@ -129,9 +129,9 @@ bool ClipPainter::drawPicturesThroughStencil(const ClippingNode& clip, const Tra
         if (sprite.picture().empty() || sprite.opacity() == 0 || size.width <= 0 ||
             size.height <= 0)
             continue;
-        Picture& p = pictures_.get(sprite.picture(), canvas_.frame);
-        if (!p.texture) continue;
         Transform t = px * c->nodeToParentTransform();
+        Picture& p = pictures_.forBox(sprite.picture(), t, size, canvas_.frame);
+        if (!p.texture) continue;
         Vec2 a = t.apply({0, 0}), b = t.apply({size.width, size.height});
         Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                  std::fabs(b.y - a.y));

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets.h"
 #include "engine/sdl/fonts.h"
@@ -50,6 +51,47 @@ Picture& PictureCache::get(const std::string& name, unsigned long long frame) {
     return it->second;
 }
 
+Picture& PictureCache::forBox(const std::string& name, const Transform& px, Size size,
+                              unsigned long long frame) {
+    Picture& ordinary = get(name, frame);
+    if (!ordinary.texture || ordinary.width <= 0 || ordinary.height <= 0) return ordinary;
+    // Output pixels per texel along the picture's own axes (turned or not).
+    const float across = std::hypot(px.a, px.b) * size.width / static_cast<float>(ordinary.width);
+    const float down = std::hypot(px.c, px.d) * size.height / static_cast<float>(ordinary.height);
+    if (!(std::max(across, down) > kSharperFrom)) return ordinary;
+    Picture* sharper = sharperOf(name, ordinary, frame);
+    return sharper ? *sharper : ordinary;
+}
+
+Picture* PictureCache::sharperOf(const std::string& name, const Picture& ordinary,
+                                 unsigned long long frame) {
+    auto known = sharper_.find(name);
+    if (known == sharper_.end()) {
+        std::string copy;
+        if (assets_.findSharperPicture(name)) copy = sharperPictureName(name);
+        known = sharper_.emplace(name, copy).first;
+    }
+    if (known->second.empty()) return nullptr;
+    auto it = pictures_.find(known->second);
+    if (it == pictures_.end()) {
+        Picture p;
+        if (auto path = assets_.findSharperPicture(name))
+            p = loadFile(path->string(), known->second, "its picture is drawn instead");
+        if (p.texture && (p.width <= ordinary.width || p.height <= ordinary.height)) {
+            assets_.warnOnce("sharper copy no larger than its picture (not used)", known->second);
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        if (!p.texture) {
+            known->second.clear();  // drawn with the ordinary picture from now on
+            return nullptr;
+        }
+        it = pictures_.emplace(known->second, p).first;
+    }
+    it->second.lastUsed = frame;
+    return &it->second;
+}
+
 void PictureCache::evict(unsigned long long frame, unsigned long long age) {
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (frame - it->second.lastUsed > age) {
@@ -62,8 +104,19 @@ void PictureCache::evict(unsigned long long frame, unsigned long long age) {
 }
 
 void PictureCache::keepOnly(const std::unordered_set<std::string>& names) {
+    // A sharper copy stays while its picture does; a picture let go is looked for a copy again
+    // when it comes back (a pack may have grown meanwhile).
+    std::unordered_set<std::string> copies;
+    for (auto it = sharper_.begin(); it != sharper_.end();) {
+        if (names.count(it->first)) {
+            if (!it->second.empty()) copies.insert(it->second);
+            ++it;
+        } else {
+            it = sharper_.erase(it);
+        }
+    }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (!names.count(it->first)) {
+        if (!names.count(it->first) && !copies.count(it->first)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = pictures_.erase(it);
         } else {
@@ -87,20 +140,26 @@ Picture PictureCache::load(const std::string& name) {
         assets_.warnOnce("missing picture (shown as a placeholder)", name);
         return placeholder(name);
     }
-    SDL_Surface* s = IMG_Load(path->string().c_str());
+    p = loadFile(path->string(), name, "shown as a placeholder");
+    return p.texture ? p : placeholder(name);
+}
+
+Picture PictureCache::loadFile(const std::string& path, const std::string& name,
+                               const char* instead) {
+    Picture p;
+    SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
-        assets_.warnOnce("unreadable picture (shown as a placeholder)", name);
-        return placeholder(name);
+        assets_.warnOnce(std::string("unreadable picture (") + instead + ")", name);
+        return p;
     }
     p.opaque = surfaceIsOpaque(s);
     p.texture = SDL_CreateTextureFromSurface(renderer_, s);
     p.width = s->w;
     p.height = s->h;
     SDL_FreeSurface(s);
-    if (!p.texture) {
-        assets_.warnOnce(std::string("picture not drawable (") + SDL_GetError() + ")", name);
-        return placeholder(name);
-    }
+    if (!p.texture)
+        assets_.warnOnce(
+            std::string("picture not drawable (") + SDL_GetError() + "; " + instead + ")", name);
     return p;
 }
 

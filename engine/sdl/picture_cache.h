@@ -1,12 +1,16 @@
 // The pictures the renderer holds as textures, by asset name: loaded when first drawn (a named
 // checker stands in for a missing or unreadable one), let go when no screen shows them any more
-// or when they have not been drawn for a long while.
+// or when they have not been drawn for a long while. A picture drawn larger than its own pixels
+// is drawn with its sharper copy when the pack has one (engine/assets.h); the copy is loaded
+// when first needed and let go with its picture.
 #pragma once
 
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "engine/geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -31,22 +35,38 @@ class PictureCache {
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
+    // One texel of the ordinary picture may cover this many output pixels (along either axis)
+    // before its sharper copy is drawn instead.
+    static constexpr float kSharperFrom = 1.2f;
+
     // The picture of that name, marked as drawn in `frame`.
     Picture& get(const std::string& name, unsigned long long frame);
+    // The picture to draw `name` with over the box (0, 0)-(size) of a node whose node-to-pixels
+    // transform is `px`: its sharper copy where the picture's texels would cover more than
+    // kSharperFrom output pixels and the pack has one, else the picture itself.
+    Picture& forBox(const std::string& name, const Transform& px, Size size,
+                    unsigned long long frame);
     // Lets go of the pictures last drawn more than `age` frames before `frame`.
     void evict(unsigned long long frame, unsigned long long age);
-    // Lets go of every picture whose name is not in `names`.
+    // Lets go of every picture whose name is not in `names` (and of its sharper copy).
     void keepOnly(const std::unordered_set<std::string>& names);
     // The names held now, sorted.
     std::vector<std::string> names() const;
 
   private:
     Picture load(const std::string& name);
+    // The texture of a picture file; no texture, and a warning saying what is drawn `instead`,
+    // when it cannot be made.
+    Picture loadFile(const std::string& path, const std::string& name, const char* instead);
     Picture placeholder(const std::string& name);
+    // The loaded sharper copy of `name`, or nothing when the pack has none that can be drawn.
+    Picture* sharperOf(const std::string& name, const Picture& ordinary, unsigned long long frame);
 
     SDL_Renderer* renderer_;
     Assets& assets_;
     std::unordered_map<std::string, Picture> pictures_;
+    // Each picture looked for a sharper copy: the copy's name, empty when there is none.
+    std::unordered_map<std::string, std::string> sharper_;
 };
 
 }  // namespace engine::sdl

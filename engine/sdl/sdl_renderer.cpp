@@ -257,8 +257,10 @@ class SdlRendererImpl final : public SdlRenderer {
             case NodeType::Sprite: {
                 auto& sprite = static_cast<const Sprite&>(node);
                 if (sprite.picture().empty() || node.opacity() == 0) break;
-                drawPicture(canvas_, pictures_.get(sprite.picture(), canvas_.frame), px,
-                            node.contentSize(), sprite.color(), node.opacity());
+                drawPicture(
+                    canvas_,
+                    pictures_.forBox(sprite.picture(), px, node.contentSize(), canvas_.frame), px,
+                    node.contentSize(), sprite.color(), node.opacity());
                 break;
             }
             case NodeType::MenuButton: {
@@ -267,8 +269,8 @@ class SdlRendererImpl final : public SdlRenderer {
                                               ? button.selectedPicture()
                                               : button.normalPicture();
                 if (name.empty() || node.opacity() == 0) break;
-                drawPicture(canvas_, pictures_.get(name, canvas_.frame), px, node.contentSize(),
-                            colors::white, node.opacity());
+                drawPicture(canvas_, pictures_.forBox(name, px, node.contentSize(), canvas_.frame),
+                            px, node.contentSize(), colors::white, node.opacity());
                 break;
             }
             case NodeType::Label:

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/assets.h"
 #include "game/play/LevelContent.h"
 #include "game/puzzle/PuzzleCases.h"
+#include "game/tables/AssetNames.h"
 #include "game/tables/LevelTable.h"
 #include "tools/assetgen/pack_parts.h"
 
@@ -217,6 +219,78 @@ TEST(AssetPack, TheSitePartsListFilesOfThePackEachOnce) {
     for (const auto& files : parts.cases)
         for (const auto& name : files)
             check(name);
+}
+
+// Every scene and object comes with its sharper copy: exactly twice the size, and the same
+// picture (each 2 x 2 block of the copy, averaged, is the ordinary picture's pixel but for the
+// anti-aliased edges and the JPEG's rounding), so that zooming in never moves or changes a thing.
+TEST(AssetPack, SharperCopiesAreTheScenesAndObjectsAtTwiceTheSize) {
+    for (int n = 1; n <= level_content::kCases; ++n)
+        for (int level = 1; level <= level_content::kLevels; ++level) {
+            std::vector<std::string> names{assetgen::numbered(asset_names::kLevelScene, n, level)};
+            for (int i = 1; i <= level_content::kObjects; ++i)
+                names.push_back(assetgen::numbered(asset_names::kLevelObject, n, level, i));
+            for (const auto& name : names) {
+                SCOPED_TRACE(name);
+                const Picture ordinary = load(kPack / name);
+                const Picture copy = load(kPack / engine::sharperPictureName(name));
+                ASSERT_GT(ordinary.w, 0);
+                ASSERT_EQ(copy.w, 2 * ordinary.w);
+                ASSERT_EQ(copy.h, 2 * ordinary.h);
+                // Mean difference per channel, alpha-weighted colour and alpha.
+                double off = 0;
+                for (int y = 0; y < ordinary.h; ++y)
+                    for (int x = 0; x < ordinary.w; ++x) {
+                        std::array<double, 4> mean{};
+                        for (int j = 0; j < 2; ++j)
+                            for (int i = 0; i < 2; ++i)
+                                for (int k = 0; k < 4; ++k)
+                                    mean[k] += copy.at(2 * x + i, 2 * y + j)[k] / 4.0;
+                        const auto& o = ordinary.at(x, y);
+                        const double a = o[3] / 255.0;
+                        for (int k = 0; k < 3; ++k)
+                            off += std::abs(mean[k] - o[k]) * a;
+                        off += std::abs(mean[3] - o[3]);
+                    }
+                off /= 4.0 * ordinary.w * ordinary.h;
+                EXPECT_LT(off, 3.0) << "mean difference per channel";
+            }
+        }
+}
+
+// A delivered pack with only the ordinary pictures plays as the generated pack does: the same
+// states, the same picture at 1 x; zoomed, its own pictures are drawn (never the generated
+// pack's copies, which would show the generated art over the delivered one).
+TEST(AssetPack, APackWithoutSharperCopiesPlaysTheSame) {
+    const std::string script =
+        "wait 11\ntap 201 360\nwait 1.5\ntap 113 468\nwait 6\ntap 521 182\nwait 2\n"
+        "tap 300 481\nwait 11.5\nstate\nshot {dir}/one.png\nwheel 512 384 12\nwait 0.5\n"
+        "shot {dir}/three.png\ntap 414 467\nwait 0.3\nstate\n";
+    TempDir delivered, withCopies, without;
+    ASSERT_FALSE(delivered.path().empty() || withCopies.path().empty() || without.path().empty());
+    std::vector<std::string> shown{assetgen::numbered(asset_names::kLevelScene, 1, 1)};
+    for (int i = 1; i <= level_content::kObjects; ++i)
+        shown.push_back(assetgen::numbered(asset_names::kLevelObject, 1, 1, i));
+    for (const auto& name : shown) {
+        ASSERT_TRUE(fs::exists(kPack / engine::sharperPictureName(name))) << name;
+        fs::copy_file(kPack / name, delivered.path() / name);
+    }
+    auto play = [&](const fs::path& shots, std::vector<std::string> args) {
+        std::string lines = script;
+        for (size_t at; (at = lines.find("{dir}")) != std::string::npos;)
+            lines.replace(at, 5, shots.string());
+        TempDir data;
+        args.insert(args.end(), {"--headless", "--data-dir", data.path().string()});
+        return e2e::runCasefile(args, lines, {}, 120);
+    };
+    const auto a = play(withCopies.path(), {});
+    const auto b = play(without.path(), {"--assets", delivered.path().string()});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_TRUE(readAll(withCopies.path() / "one.png") == readAll(without.path() / "one.png"));
+    EXPECT_FALSE(readAll(withCopies.path() / "three.png") == readAll(without.path() / "three.png"));
 }
 
 // Every piece drawn centred on its place rebuilds the finished picture shown at its position; only

@@ -33,11 +33,13 @@ struct ObjectPicture {
 // the others' (about 44 to 56 pixels on its longer side at its icon scale), and so that in the
 // scene it lies inside the screen, clear of the HUD strips and of the other objects.
 std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo);
-Canvas drawObjectPicture(const ObjectPicture& p, int variant);
+// At drawing scale `scale`: the same picture with that many times the pixels across.
+Canvas drawObjectPicture(const ObjectPicture& p, int variant, int scale = 1);
 
 // --- scenes ---
 // The scene of a level at the design size, objects not included; clutter keeps clear of them.
-Canvas drawScene(int caseNo, int levelNo);
+// At drawing scale `scale`: the same scene with that many times the pixels across.
+Canvas drawScene(int caseNo, int levelNo, int scale = 1);
 
 // --- a round figure, used for suspects, the loading and menu characters ---
 struct Figure {

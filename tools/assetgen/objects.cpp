@@ -474,8 +474,8 @@ std::vector<ObjectPicture> levelObjectPictures(int caseNo, int levelNo) {
     return out;
 }
 
-Canvas drawObjectPicture(const ObjectPicture& p, int variant) {
-    Canvas c(p.width, p.height);
+Canvas drawObjectPicture(const ObjectPicture& p, int variant, int scale) {
+    Canvas c(p.width, p.height, {0, 0, 0, 0}, scale);
     drawObject(c, p.type, p.drawX, p.drawY, p.side, variant);
     return c;
 }

@@ -1,8 +1,8 @@
 // Which of the pack's files the browser site sends in which part, worked out from the game's
 // tables: the loading screen's files come with the game, each case's own files (its scenes and
-// objects, its puzzle, the suspects and line-up cards it is the first to show) come in that
-// case's part, and everything else is the core part's. web/make_site.py reads this listing (as
-// JSON, written by the pack_parts tool) instead of knowing any file name itself.
+// objects and their sharper copies, its puzzle, the suspects and line-up cards it is the first to
+// show) come in that case's part, and everything else is the core part's. web/make_site.py reads
+// this listing (as JSON, written by the pack_parts tool) instead of knowing any file name itself.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
 #include "game/tables/AssetNames.h"
 #include "game/tables/LevelTable.h"
 #include "game/tables/LineUpTable.h"
@@ -43,6 +44,15 @@ inline PackParts packParts() {
             files.push_back(numbered(asset_names::kLevelScene, n, level));
             for (int i = 1; i <= level_content::kObjects; ++i)
                 files.push_back(numbered(asset_names::kLevelObject, n, level, i));
+        }
+        // The sharper copies of the scenes and objects travel with them, never before the
+        // first screen.
+        for (int level = 1; level <= level_content::kLevels; ++level) {
+            files.push_back(
+                engine::sharperPictureName(numbered(asset_names::kLevelScene, n, level)));
+            for (int i = 1; i <= level_content::kObjects; ++i)
+                files.push_back(
+                    engine::sharperPictureName(numbered(asset_names::kLevelObject, n, level, i)));
         }
         const puzzle::PuzzleCase& pz = puzzle::kPuzzleCases[static_cast<size_t>(n - 1)];
         for (int piece = 1; piece <= pz.pieceCount; ++piece)

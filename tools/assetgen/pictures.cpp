@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/assets.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/game_tables.h"
 #include "tools/assetgen/lineup_traits.h"
@@ -705,6 +706,17 @@ void addPictureJobs(std::vector<Job>& jobs) {
                 for (int i = 0; i < level_content::kObjects; ++i)
                     out.picture(drawObjectPicture(pictures[i], n + level),
                                 fmt(asset_names::kLevelObject, n, level, i + 1));
+            });
+            // The sharper copies, drawn at twice the size, that a zoomed scene (and the level 2
+            // lens, which shows the level 2 scene and objects) is drawn with.
+            jobs.push_back([n, level](Output& out) {
+                out.picture(drawScene(n, level, engine::kSharperScale),
+                            engine::sharperPictureName(fmt(asset_names::kLevelScene, n, level)));
+                const auto pictures = levelObjectPictures(n, level);
+                for (int i = 0; i < level_content::kObjects; ++i)
+                    out.picture(drawObjectPicture(pictures[i], n + level, engine::kSharperScale),
+                                engine::sharperPictureName(
+                                    fmt(asset_names::kLevelObject, n, level, i + 1)));
             });
         }
 

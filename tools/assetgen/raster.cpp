@@ -163,17 +163,21 @@ Shape subtract(const Shape& a, const Shape& b) {
     return {[=](float x, float y) { return std::max(sa(x, y), -sb(x, y)); }, a.bounds};
 }
 
-Canvas::Canvas(int w, int h, RGBA fill) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4) {
+Canvas::Canvas(int w, int h, RGBA fill, int scale)
+    : w_(w * std::max(1, scale)),
+      h_(h * std::max(1, scale)),
+      scale_(std::max(1, scale)),
+      px_(static_cast<size_t>(w_) * h_ * 4) {
     clear(fill);
 }
 
-RGBA Canvas::get(int x, int y) const {
+RGBA Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return {0, 0, 0, 0};
     const uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-void Canvas::set(int x, int y, const RGBA& c) {
+void Canvas::setPixel(int x, int y, const RGBA& c) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
     p[0] = toByte(c.r);
@@ -182,22 +186,38 @@ void Canvas::set(int x, int y, const RGBA& c) {
     p[3] = toByte(c.a);
 }
 
-void Canvas::blend(int x, int y, const RGBA& c, float k) {
+void Canvas::blendPixel(int x, int y, const RGBA& c, float k) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     const float sa = clamp01(c.a * k);
     if (sa <= 0) return;
     if (sa >= 1) {
-        set(x, y, c);
+        setPixel(x, y, c);
         return;
     }
-    RGBA d = get(x, y);
+    RGBA d = pixel(x, y);
     const float oa = sa + d.a * (1 - sa);
     if (oa <= 0) return;
     d.r = (c.r * sa + d.r * d.a * (1 - sa)) / oa;
     d.g = (c.g * sa + d.g * d.a * (1 - sa)) / oa;
     d.b = (c.b * sa + d.b * d.a * (1 - sa)) / oa;
     d.a = oa;
-    set(x, y, d);
+    setPixel(x, y, d);
+}
+
+RGBA Canvas::get(int x, int y) const {
+    return pixel(x * scale_, y * scale_);
+}
+
+void Canvas::set(int x, int y, const RGBA& c) {
+    for (int j = 0; j < scale_; ++j)
+        for (int i = 0; i < scale_; ++i)
+            setPixel(x * scale_ + i, y * scale_ + j, c);
+}
+
+void Canvas::blend(int x, int y, const RGBA& c, float k) {
+    for (int j = 0; j < scale_; ++j)
+        for (int i = 0; i < scale_; ++i)
+            blendPixel(x * scale_ + i, y * scale_ + j, c, k);
 }
 
 void Canvas::clear(const RGBA& c) {
@@ -208,15 +228,18 @@ void Canvas::clear(const RGBA& c) {
 }
 
 void Canvas::fillWith(const Shape& s, const std::function<RGBA(float, float)>& paint) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(s.bounds.x0 - 2)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(s.bounds.y0 - 2)));
-    const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(s.bounds.x1 + 2)));
-    const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(s.bounds.y1 + 2)));
+    // Pixel by pixel; the shape and the paint are asked at the pixel's centre in drawing
+    // coordinates, and the edge is one pixel wide whatever the scale.
+    const float k = static_cast<float>(scale_), inv = 1.0f / k;
+    const int x0 = std::max(0, static_cast<int>(std::floor((s.bounds.x0 - 2) * k)));
+    const int y0 = std::max(0, static_cast<int>(std::floor((s.bounds.y0 - 2) * k)));
+    const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil((s.bounds.x1 + 2) * k)));
+    const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil((s.bounds.y1 + 2) * k)));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const float fx = x + 0.5f, fy = y + 0.5f;
-            const float k = clamp01(0.5f - s.sdf(fx, fy));
-            if (k > 0) blend(x, y, paint(fx, fy), k);
+            const float fx = (x + 0.5f) * inv, fy = (y + 0.5f) * inv;
+            const float cover = clamp01(0.5f - s.sdf(fx, fy) * k);
+            if (cover > 0) blendPixel(x, y, paint(fx, fy), cover);
         }
 }
 
@@ -248,10 +271,11 @@ void Canvas::verticalGradient(const RGBA& top, const RGBA& bottom) {
 }
 
 void Canvas::radialGradient(float cx, float cy, float r, const RGBA& inner, const RGBA& outer) {
+    const float inv = 1.0f / static_cast<float>(scale_);
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
-            const float t = clamp01(std::hypot(x + 0.5f - cx, y + 0.5f - cy) / r);
-            blend(x, y, mix(inner, outer, t), 1);
+            const float t = clamp01(std::hypot((x + 0.5f) * inv - cx, (y + 0.5f) * inv - cy) / r);
+            blendPixel(x, y, mix(inner, outer, t), 1);
         }
 }
 
@@ -273,9 +297,12 @@ void Canvas::grain(float amount, uint32_t seed) {
 }
 
 void Canvas::paste(const Canvas& src, float x, float y, float scale, float opacity) {
-    const int dw = static_cast<int>(std::lround(src.width() * scale));
-    const int dh = static_cast<int>(std::lround(src.height() * scale));
-    const int ox = static_cast<int>(std::lround(x)), oy = static_cast<int>(std::lround(y));
+    // In pixels: the source's pixels to this canvas's, at the drawing scales of both.
+    scale *= static_cast<float>(scale_) / static_cast<float>(src.scale_);
+    const int dw = static_cast<int>(std::lround(src.w_ * scale));
+    const int dh = static_cast<int>(std::lround(src.h_ * scale));
+    const int ox = static_cast<int>(std::lround(x * scale_)),
+              oy = static_cast<int>(std::lround(y * scale_));
     const float inv = 1.0f / scale;
     for (int j = 0; j < dh; ++j)
         for (int i = 0; i < dw; ++i) {
@@ -283,7 +310,7 @@ void Canvas::paste(const Canvas& src, float x, float y, float scale, float opaci
             if (tx < 0 || ty < 0 || tx >= w_ || ty >= h_) continue;
             RGBA c;
             if (scale >= 1) {
-                c = src.get(static_cast<int>(i * inv), static_cast<int>(j * inv));
+                c = src.pixel(static_cast<int>(i * inv), static_cast<int>(j * inv));
             } else {
                 // Box filter over the source pixels this one covers (alpha-weighted colour).
                 const int sx0 = static_cast<int>(i * inv), sy0 = static_cast<int>(j * inv);
@@ -293,7 +320,7 @@ void Canvas::paste(const Canvas& src, float x, float y, float scale, float opaci
                 int n = 0;
                 for (int sy = sy0; sy < sy1; ++sy)
                     for (int sx = sx0; sx < sx1; ++sx) {
-                        const RGBA s = src.get(sx, sy);
+                        const RGBA s = src.pixel(sx, sy);
                         r += s.r * s.a;
                         g += s.g * s.a;
                         b += s.b * s.a;
@@ -302,7 +329,7 @@ void Canvas::paste(const Canvas& src, float x, float y, float scale, float opaci
                     }
                 c = a > 0 ? RGBA{r / a, g / a, b / a, a / n} : RGBA{0, 0, 0, 0};
             }
-            blend(tx, ty, c, opacity);
+            blendPixel(tx, ty, c, opacity);
         }
 }
 
@@ -350,21 +377,22 @@ int Canvas::textWidth(const std::string& str, const std::string& font, int size)
 
 void Canvas::text(const std::string& str, float cx, float cy, const std::string& font, int size,
                   const RGBA& color, int outlineWidth, const RGBA& outline) {
-    // Both the text and its (larger) outline are centred on the same point.
+    // Both the text and its (larger) outline are centred on the same point; the letters are
+    // set at the canvas's own pixel size.
     auto put = [&](const TextImage& img, const RGBA& c) {
-        const int ox = static_cast<int>(std::lround(cx - img.w / 2.0f));
-        const int oy = static_cast<int>(std::lround(cy - img.h / 2.0f));
+        const int ox = static_cast<int>(std::lround(cx * scale_ - img.w / 2.0f));
+        const int oy = static_cast<int>(std::lround(cy * scale_ - img.h / 2.0f));
         for (int y = 0; y < img.h; ++y)
             for (int x = 0; x < img.w; ++x) {
                 const float a = img.alpha[static_cast<size_t>(y) * img.w + x];
-                if (a > 0) blend(ox + x, oy + y, c, a);
+                if (a > 0) blendPixel(ox + x, oy + y, c, a);
             }
     };
     if (outlineWidth > 0) {
-        const TextImage back = renderText(str, font, size, outlineWidth);
+        const TextImage back = renderText(str, font, size * scale_, outlineWidth * scale_);
         put(back, outline);
     }
-    const TextImage front = renderText(str, font, size, 0);
+    const TextImage front = renderText(str, font, size * scale_, 0);
     put(front, color);
 }
 
@@ -394,7 +422,10 @@ bool Canvas::save(const std::string& path, std::string* error) const {
     int rc;
     if (jpeg) {
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
+        // A sharper copy's artefacts are smaller on the screen by its scale: a lower quality
+        // keeps a scene's copy at twice the ordinary file's bytes rather than three times.
+        const int quality = scale_ > 1 ? 85 : 90;
+        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), quality) : -1;
         if (rgb) SDL_FreeSurface(rgb);
     } else {
         rc = IMG_SavePNG(s, path.c_str());

@@ -2,6 +2,9 @@
 // signed distances, outlines, gradients, text through SDL_ttf and PNG/JPEG output.
 //
 // Canvas coordinates are pixels with the origin at the top-left corner, y down (picture space).
+// A canvas may hold more pixels than its coordinates count (its drawing scale): a picture drawn
+// at scale 2 is the same picture with twice the pixels across, every shape and text as sharp as
+// that allows, for the pack's sharper copies.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +55,18 @@ Shape subtract(const Shape& a, const Shape& b);
 class Canvas {
   public:
     Canvas() = default;
-    Canvas(int w, int h, RGBA fill = {0, 0, 0, 0});
+    // A picture w x h in drawing coordinates, of w * scale x h * scale pixels.
+    Canvas(int w, int h, RGBA fill = {0, 0, 0, 0}, int scale = 1);
 
-    int width() const { return w_; }
-    int height() const { return h_; }
+    // The size in drawing coordinates; the pixels are `scale()` times as many across.
+    int width() const { return w_ / scale_; }
+    int height() const { return h_ / scale_; }
+    int scale() const { return scale_; }
+    int pixelWidth() const { return w_; }
+    int pixelHeight() const { return h_; }
+    // The colour at a point of the drawing coordinates (the first of its pixels).
     RGBA get(int x, int y) const;
+    // Sets, or blends into, every pixel of a point of the drawing coordinates.
     void set(int x, int y, const RGBA& c);
     // Source-over of `c` with extra coverage `k` (0..1).
     void blend(int x, int y, const RGBA& c, float k);
@@ -92,7 +102,12 @@ class Canvas {
     bool save(const std::string& path, std::string* error) const;
 
   private:
-    int w_ = 0, h_ = 0;
+    RGBA pixel(int x, int y) const;
+    void setPixel(int x, int y, const RGBA& c);
+    void blendPixel(int x, int y, const RGBA& c, float k);
+
+    int w_ = 0, h_ = 0;  // in pixels
+    int scale_ = 1;
     std::vector<uint8_t> px_;  // RGBA, 8 bits each
 };
 

@@ -277,8 +277,8 @@ void drawOutdoor(Canvas& c, const Place& p, Random& rng, int levelNo) {
 
 }  // namespace
 
-Canvas drawScene(int caseNo, int levelNo) {
-    Canvas c(W, H, hex(0x000000));
+Canvas drawScene(int caseNo, int levelNo, int scale) {
+    Canvas c(W, H, hex(0x000000), scale);
     const Place place = placeOf(caseNo, levelNo);
     Random rng(static_cast<uint32_t>(caseNo * 100 + (levelNo == 3 ? 3 : 1)));
     if (place.outdoor)
