@@ -7,21 +7,6 @@
 #include "engine/log.h"
 #include "game/app/ScaleFactors.h"
 
-namespace {
-
-// Below 55 frames per second (frames longer than 1/55 s) the glide stands still: no movement, no
-// slowing down. The rate is the one the platform judged from the frame's real interval, so a slow
-// device skips every frame, even one that ran a single step; a late frame, caught up in several
-// steps, is skipped in each of them.
-constexpr int kSlowestFrameRate = 55;
-constexpr double kRadiansToDegrees = 57.29578;
-// Below this the glide is noise and is left alone.
-constexpr double kGlideEpsilon = 1.1920928955078125e-07;
-// Below this the glide is over.
-constexpr double kGlideStop = 0.004;
-
-}  // namespace
-
 PanZoomLayer::PanZoomLayer(engine::Engine& eng)
     : engine::ColorLayer(eng, engine::Color4B{255, 0, 0, 0}) {}
 
@@ -42,7 +27,7 @@ bool PanZoomLayer::init() {
     setAnchorPoint(engine::Vec2(0, 0));
     setPosition(engine::Vec2(1000 * scaleFactorX, 384 * scaleFactorY));
 
-    glideSpeed = 0;
+    glide.stop();
     productFactor = 55.0f;
     maxScale = 1.0f;
     minScale = 1.0f;
@@ -82,8 +67,7 @@ void PanZoomLayer::onTouchesBegan(const engine::TouchList& event) {
     if (holding) return;
     for (const auto& touch : event)
         if (touch) touches.push_back(touch);
-    dragTotal = engine::Vec2(0, 0);
-    glideSpeed = 0;
+    glide.stop();
 }
 
 void PanZoomLayer::onTouchesEnded(const engine::TouchList& event) {
@@ -102,18 +86,7 @@ void PanZoomLayer::onTouchesMoved(const engine::TouchList& /*event*/) {
         const engine::Touch& touch = *touches.front();
         const engine::Vec2 d = touch.location - touch.previousLocation;
         setPosition(position() + d);
-
-        const float lastAngle = std::atan2(lastDrag.y, lastDrag.x) * kRadiansToDegrees;
-        const float angle = std::atan2(d.y, d.x) * kRadiansToDegrees;
-        // A straight drag starts the glide direction afresh; a turn keeps adding to it.
-        if (std::fabs(lastAngle - angle) <= 30.0f) dragTotal = engine::Vec2(0, 0);
-        lastDrag = d;
-
-        dragTotal.x += d.x / content.width;
-        dragTotal.y += d.y / content.height;
-        glideSpeed += std::sqrt(static_cast<double>(dragTotal.x) * dragTotal.x +
-                                static_cast<double>(dragTotal.y) * dragTotal.y) *
-                      4.0;
+        glide.dragged(d, content);
         return;
     }
 
@@ -153,28 +126,8 @@ void PanZoomLayer::onTouchesMoved(const engine::TouchList& /*event*/) {
 }
 
 void PanZoomLayer::update(float dt) {
-    if (engine().frameRate() < kSlowestFrameRate) return;
-
-    if (touches.size() == 1) {
-        const float factor = dt * 40.0f * 0.95f;
-        glideSpeed *= factor;
-        return;
-    }
-    if (touches.size() >= 2) return;
-
-    const double v = std::fabs(glideSpeed);
-    if (v < kGlideEpsilon) return;
-    if (v < kGlideStop) {
-        glideSpeed = 0;
-        return;
-    }
-    const float f = std::min(dt * 60.0f, 0.99f);
-    glideSpeed = (v - v * 0.025 * f) * f;
-
-    const float speed = static_cast<float>(glideSpeed);
-    const engine::Size content = contentSize();
-    setPosition(engine::Vec2(position().x + dragTotal.x * content.width * 2.5f * speed,
-                             position().y + dragTotal.y * content.height * 2.5f * speed));
+    if (const auto move = glide.step(dt, engine().frameRate(), touches.size(), contentSize()))
+        setPosition(position() + *move);
 }
 
 void PanZoomLayer::setScale(float requested) {

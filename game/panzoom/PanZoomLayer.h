@@ -10,6 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "game/panzoom/Glide.h"
 
 class PanZoomLayer : public engine::ColorLayer {
   public:
@@ -48,11 +49,8 @@ class PanZoomLayer : public engine::ColorLayer {
 
     // The touches down on the layer, in the order they began.
     std::vector<engine::TouchPtr> touches;
-    // Single-finger movement as fractions of the content size; the direction of the glide.
-    engine::Vec2 dragTotal;
-    // The previous single-finger movement, in world units.
-    engine::Vec2 lastDrag;
-    double glideSpeed = 0;
+    // The glide of a one-finger drag, in world units.
+    Glide glide;
     // The area the content must keep covering; the zero rectangle means no bounds.
     engine::Rect panBoundsRect;
     float maxScale = 1.0f;

@@ -14,6 +14,7 @@ bool same(const SceneView& a, float zoom, engine::Vec2 offset) {
 }  // namespace
 
 bool SceneGestures::began(SceneView& view, int id, engine::Vec2 p, double time, bool taken) {
+    glide_.stop();
     if (taken) {
         // A touch the game used breaks a double tap in the making.
         lastTap_.reset();
@@ -37,7 +38,9 @@ bool SceneGestures::began(SceneView& view, int id, engine::Vec2 p, double time, 
 void SceneGestures::startPinch(const SceneView& view, int a, int b) {
     const engine::Vec2 pa = fingers_[a].last, pb = fingers_[b].last;
     const engine::Vec2 mid = (pa + pb) * 0.5f;
-    pinch_ = Pinch{a, b, view.zoom(), std::max(pa.distance(pb), 1.0f), view.toScene(mid)};
+    // A pinch that begins on a stretched scene goes on from the zoom its fingers asked for.
+    pinch_ = Pinch{a, b, SceneView::unstretched(view.zoom()), std::max(pa.distance(pb), 1.0f),
+                   view.toScene(mid)};
 }
 
 bool SceneGestures::moved(SceneView& view, int id, engine::Vec2 p) {
@@ -54,10 +57,11 @@ bool SceneGestures::moved(SceneView& view, int id, engine::Vec2 p) {
         if (id != pinch_->a && id != pinch_->b) return false;
         const engine::Vec2 pa = fingers_[pinch_->a].last, pb = fingers_[pinch_->b].last;
         const float distance = std::max(pa.distance(pb), 1.0f);
-        view.place(pinch_->zoom * distance / pinch_->distance, pinch_->scenePoint,
-                   (pa + pb) * 0.5f);
+        view.stretch(pinch_->zoom * distance / pinch_->distance, pinch_->scenePoint,
+                     (pa + pb) * 0.5f);
     } else if (fingers_.size() == 1) {
         view.panBy(delta);
+        glide_.dragged(delta, view.screen());
     }
     return !same(view, zoom, offset);
 }
@@ -65,15 +69,24 @@ bool SceneGestures::moved(SceneView& view, int id, engine::Vec2 p) {
 bool SceneGestures::ended(SceneView& view, int id, engine::Vec2 p, double time) {
     auto it = fingers_.find(id);
     if (it == fingers_.end()) return false;
+    it->second.last = p;
     const Finger f = it->second;
-    fingers_.erase(it);
     if (pinch_ && (id == pinch_->a || id == pinch_->b)) {
+        const engine::Vec2 mid = (fingers_[pinch_->a].last + fingers_[pinch_->b].last) * 0.5f;
+        fingers_.erase(it);
         pinch_.reset();
         // Two fingers still down go on pinching from where they are now.
-        if (fingers_.size() >= 2)
+        if (fingers_.size() >= 2) {
             startPinch(view, fingers_.begin()->first, std::next(fingers_.begin())->first);
+        } else if (view.isStretched()) {
+            // Released beyond the largest zoom: back to it, about where the fingers were.
+            SceneView settled = view;
+            settled.zoomAbout(mid, SceneView::kMaxZoom);
+            target_ = settled;
+        }
         return false;
     }
+    fingers_.erase(it);
     const bool tap =
         f.tap && fingers_.empty() && time - f.downAt <= kTapTime && p.distance(f.start) <= kTapSlop;
     if (!tap) {
@@ -88,13 +101,27 @@ bool SceneGestures::ended(SceneView& view, int id, engine::Vec2 p, double time) 
     // The second tap of a double tap: to a closer look about it, or back to the whole scene.
     secondTap_ = false;
     lastTap_.reset();
-    const float zoom = view.zoom();
-    const engine::Vec2 offset = view.offset();
+    SceneView toggled = view;
     if (view.isZoomed())
-        view.reset();
+        toggled.reset();
     else
-        view.zoomAbout(p, SceneView::kDoubleTapZoom);
-    return !same(view, zoom, offset);
+        toggled.zoomAbout(p, SceneView::kDoubleTapZoom);
+    if (!same(toggled, view.zoom(), view.offset())) target_ = toggled;
+    return false;
+}
+
+std::optional<SceneView> SceneGestures::takeTarget() {
+    std::optional<SceneView> target;
+    target.swap(target_);
+    return target;
+}
+
+bool SceneGestures::glideStep(SceneView& view, float dt, int frameRate) {
+    const auto move = glide_.step(dt, frameRate, fingers_.size(), view.screen());
+    if (!move) return false;
+    const engine::Vec2 offset = view.offset();
+    view.panBy(*move);
+    return view.offset() != offset;
 }
 
 void SceneGestures::cancelled(int id) {

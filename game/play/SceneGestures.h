@@ -1,7 +1,10 @@
-// What the fingers do to the level's view: one finger pans the zoomed scene, two fingers pinch it
-// about their midpoint (and pan it as the midpoint moves), and a second quick tap near the first
-// toggles between the whole scene and a closer look. A touch the game has used (a find, the
-// magnifier) takes no part: it never pans, pinches or counts as a tap.
+// What the fingers do to the level's view: one finger pans the zoomed scene and, lifted, leaves it
+// gliding as the case map does; two fingers pinch it about their midpoint (and pan it as the
+// midpoint moves), a little beyond the largest zoom, to settle back once released; and a second
+// quick tap near the first toggles between the whole scene and a closer look. The double tap and
+// the settling back are views to ease to, which the level moves the scene towards step by step.
+// A touch the game has used (a find, the magnifier) takes no part: it never pans, pinches or
+// counts as a tap; but any touch stops a glide.
 #pragma once
 
 #include <functional>
@@ -9,6 +12,7 @@
 #include <optional>
 
 #include "engine/geometry.h"
+#include "game/panzoom/Glide.h"
 #include "game/play/SceneView.h"
 
 namespace play {
@@ -28,11 +32,19 @@ class SceneGestures {
     bool moved(SceneView& view, int id, engine::Vec2 p);
     bool ended(SceneView& view, int id, engine::Vec2 p, double time);
     void cancelled(int id);
+    // The view the last gesture asks to ease to (a double tap, a pinch released beyond the
+    // largest zoom), once; nothing when there is none.
+    std::optional<SceneView> takeTarget();
+    // One step of the glide; true when it moved the view.
+    bool glideStep(SceneView& view, float dt, int frameRate);
+    bool isGliding() const { return glide_.isGliding(); }
+    void stopGlide() { glide_.stop(); }
     // Forgets touches that ended where the level could not hear it (while it was paused or
     // covered by the puzzle).
     void keepOnly(const std::function<bool(int)>& isDown);
 
     bool isPinching() const { return pinch_.has_value(); }
+    bool hasFingers() const { return !fingers_.empty(); }
 
   private:
     struct Finger {
@@ -54,6 +66,8 @@ class SceneGestures {
     std::map<int, Finger> fingers_;  // touches the game did not use
     std::optional<Pinch> pinch_;
     std::optional<Tap> lastTap_;
+    std::optional<SceneView> target_;
+    Glide glide_;
     bool secondTap_ = false;  // the finger down began near and soon after the last tap
 };
 

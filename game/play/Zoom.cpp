@@ -24,6 +24,8 @@ constexpr float kWheelStep = 1.1f;
 // its icon; zoomed, those still in the scene go beneath the top bar and the tray with the rest.
 constexpr int kObjectZ = 11;
 constexpr int kZoomedObjectZ = 9;
+// The step that moves the scene while it eases or glides.
+constexpr const char* kSceneStep = "moveScene";
 
 }  // namespace
 
@@ -44,6 +46,7 @@ void Zoom::addSceneNodes() {
     sceneNodes_.add(area_.lens.lensClip);
     for (Node* object : area_.finding.objects)
         sceneNodes_.add(object);
+    area_.schedule([this](float dt) { step(dt); }, 0, kSceneStep);
 }
 
 bool Zoom::touchesSomething(Vec2 p) const {
@@ -61,6 +64,8 @@ bool Zoom::touchesSomething(Vec2 p) const {
 void Zoom::touchBegan(engine::Touch& touch, bool taken) {
     const auto& down = area_.engine().input().activeTouches();
     sceneGestures_.keepOnly([&down](int id) { return down.count(id) > 0; });
+    // A finger on the scene holds it where it is drawn; a find lets an ease go on.
+    if (!taken) ease_.reset();
     if (sceneGestures_.began(sceneView_, touch.id, touch.location, area_.engine().time(), taken))
         sceneMoved();
 }
@@ -72,9 +77,39 @@ void Zoom::touchMoved(engine::Touch& touch) {
 void Zoom::touchEnded(engine::Touch& touch) {
     if (sceneGestures_.ended(sceneView_, touch.id, touch.location, area_.engine().time()))
         sceneMoved();
+    easeToGestureTarget();
+}
+
+void Zoom::easeToGestureTarget() {
+    if (const auto target = sceneGestures_.takeTarget()) easeTo(*target);
+}
+
+void Zoom::easeTo(const SceneView& to) {
+    sceneGestures_.stopGlide();
+    ease_.emplace(sceneView_, to);
+}
+
+void Zoom::step(float dt) {
+    bool moved = false;
+    if (ease_) {
+        moved = true;
+        if (ease_->step(sceneView_, dt)) ease_.reset();
+    } else if (sceneView_.isStretched() && !sceneGestures_.hasFingers()) {
+        // Stretched by a pinch whose fingers the level never saw lifted (it was paused): back
+        // to the largest zoom about the middle.
+        SceneView settled = sceneView_;
+        settled.zoomAbout({area_.visibleSize.width * 0.5f, area_.visibleSize.height * 0.5f},
+                          SceneView::kMaxZoom);
+        easeTo(settled);
+    } else {
+        moved = sceneGestures_.glideStep(sceneView_, dt, area_.engine().frameRate());
+    }
+    if (moved) sceneMoved();
 }
 
 void Zoom::zoomScene(Vec2 at, float zoom) {
+    ease_.reset();
+    sceneGestures_.stopGlide();
     const float before = sceneView_.zoom();
     const Vec2 offset = sceneView_.offset();
     sceneView_.zoomAbout(at, zoom);
@@ -120,14 +155,19 @@ void Zoom::sceneMoved() {
 void Zoom::bringIntoView(const Node* object) {
     const auto at = sceneNodes_.sceneAt(object);
     if (!at) return;
+    // Judged on the view the scene is on its way to.
+    const SceneView& going = ease_ ? ease_->to() : sceneView_;
     const engine::Rect open = openArea();
     const engine::Rect box = object->boundingBox();
-    if (open.containsPoint({box.minX(), box.minY()}) &&
-        open.containsPoint({box.maxX(), box.maxY()}))
-        return;
-    const Vec2 offset = sceneView_.offset();
-    sceneView_.place(sceneView_.zoom(), *at, {open.midX(), open.midY()});
-    if (sceneView_.offset() != offset) sceneMoved();
+    Vec2 low(box.minX(), box.minY()), high(box.maxX(), box.maxY());
+    if (ease_) {
+        low = going.toScreen(sceneView_.toScene(low));
+        high = going.toScreen(sceneView_.toScene(high));
+    }
+    if (open.containsPoint(low) && open.containsPoint(high)) return;
+    SceneView shown = going;
+    shown.place(going.zoom(), *at, {open.midX(), open.midY()});
+    if (shown.offset() != sceneView_.offset() || shown.zoom() != sceneView_.zoom()) easeTo(shown);
 }
 
 }  // namespace play

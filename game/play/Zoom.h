@@ -1,14 +1,19 @@
-// The level's zoom: a pinch zooms the scene about the fingers, one finger pans it once zoomed, a
-// double tap toggles a closer look, the mouse wheel zooms on the desktop. The scene's picture,
-// effects, objects still to find, lens and hint marks move with it; the head-up display stays
-// fixed. Every touch still finds what lies under it as drawn, so a touch that begins on an object
-// is a find and never the start of a pan.
+// The level's zoom: a pinch zooms the scene about the fingers, one finger pans it once zoomed and
+// leaves it gliding when lifted, a double tap eases to a closer look and back, the hint eases the
+// scene to its object, the mouse wheel zooms on the desktop. The scene's picture, effects,
+// objects still to find, lens and hint marks move with it; the head-up display stays fixed. The
+// scene moves on the game's steps, so a touch always finds what lies under it as drawn when it
+// began, at any moment of a glide or an ease; a touch that begins on an object is a find and
+// never the start of a pan.
 #pragma once
+
+#include <optional>
 
 #include "engine/geometry.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "game/play/SceneEase.h"
 #include "game/play/SceneGestures.h"
 #include "game/play/SceneNodes.h"
 #include "game/play/SceneView.h"
@@ -26,7 +31,11 @@ class Zoom {
     engine::Sprite* background = nullptr;
 
     const SceneView& view() const { return sceneView_; }
-    // Zooms about a screen point to `zoom` (held within 1 x .. the largest zoom).
+    // Whether the scene is easing to a view (a double tap's, the hint's, a pinch settling back)
+    // or gliding.
+    bool isEasing() const { return ease_.has_value(); }
+    bool isGliding() const { return sceneGestures_.isGliding(); }
+    // Zooms about a screen point to `zoom` (held within 1 x .. the largest zoom) at once.
     void zoomScene(engine::Vec2 at, float zoom);
     // Notches of the mouse wheel at a screen point: each one up zooms in by a tenth.
     void wheelScene(engine::Vec2 at, float notches);
@@ -46,8 +55,8 @@ class Zoom {
     // A mark lies on a node in the scene and moves with it; on a node not in the scene it
     // stands where the node stands.
     void markInScene(engine::Node* mark, const engine::Node* on);
-    // Pans the scene, when the object lies outside the open part of the screen, so that it
-    // lies in the middle of it.
+    // Eases the scene, when the object lies outside the open part of the screen (or will, once
+    // the scene has eased where it is going), until it lies in the middle of it.
     void bringIntoView(const engine::Node* object);
 
     void touchBegan(engine::Touch& touch, bool taken);
@@ -59,11 +68,18 @@ class Zoom {
     engine::Rect openArea() const;
     // Places the scene's nodes, and the lens under the glass, for the view as it is now.
     void sceneMoved();
+    // Starts easing to `to` from the view as it is now; a glide stops.
+    void easeTo(const SceneView& to);
+    // Takes up the view the last gesture asks to ease to.
+    void easeToGestureTarget();
+    // One of the game's steps: the scene eases or glides on.
+    void step(float dt);
 
     PlayArea& area_;
     SceneView sceneView_{kDesignSize};
     SceneNodes sceneNodes_;
     SceneGestures sceneGestures_;
+    std::optional<SceneEase> ease_;
 };
 
 }  // namespace play

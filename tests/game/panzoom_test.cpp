@@ -250,43 +250,43 @@ TEST_F(PanZoomTest, ThirtyDegreeRuleOfTheGlideDirection) {
     };
     for (const Case& c : cases) {
         dragBy({500, 400}, {c.first, c.second});
-        EXPECT_NEAR(pz->dragTotal.x, c.dragTotal.x / 1024, 1e-5) << c.what;
-        EXPECT_NEAR(pz->dragTotal.y, c.dragTotal.y / 768, 1e-5) << c.what;
-        EXPECT_NEAR(pz->lastDrag.x, c.second.x, 1e-3) << c.what;
-        EXPECT_NEAR(pz->lastDrag.y, c.second.y, 1e-3) << c.what;
+        EXPECT_NEAR(pz->glide.dragTotal.x, c.dragTotal.x / 1024, 1e-5) << c.what;
+        EXPECT_NEAR(pz->glide.dragTotal.y, c.dragTotal.y / 768, 1e-5) << c.what;
+        EXPECT_NEAR(pz->glide.lastDrag.x, c.second.x, 1e-3) << c.what;
+        EXPECT_NEAR(pz->glide.lastDrag.y, c.second.y, 1e-3) << c.what;
         up(0, 0, 0);
     }
 }
 
 TEST_F(PanZoomTest, ATouchStartsFromAFreshGlide) {
     dragBy({500, 400}, {{30, 0}, {10, 30}});
-    ASSERT_GT(pz->glideSpeed, 0);
+    ASSERT_GT(pz->glide.glideSpeed, 0);
     up(0, 540, 430);
     down(0, 500, 400);
-    EXPECT_EQ(pz->dragTotal, Vec2(0, 0));
-    EXPECT_EQ(pz->glideSpeed, 0);
+    EXPECT_EQ(pz->glide.dragTotal, Vec2(0, 0));
+    EXPECT_EQ(pz->glide.glideSpeed, 0);
 }
 
 TEST_F(PanZoomTest, GlideSlowsDownAtSixtyFramesASecondAndStops) {
     dragBy({200, 400}, {{30, 0}, {30, 0}, {30, 0}});
     up(0, 290, 400);
-    const double start = pz->glideSpeed;
+    const double start = pz->glide.glideSpeed;
     ASSERT_GT(start, 0.004);
 
     double speed = start;
     float x = pz->position().x;
     int frames = 0;
-    while (pz->glideSpeed > 0 && frames < 1000) {
+    while (pz->glide.glideSpeed > 0 && frames < 1000) {
         frame();
         ++frames;
-        if (pz->glideSpeed == 0) break;
-        EXPECT_NEAR(pz->glideSpeed / speed, 0.9655, 1e-4) << "frame " << frames;
+        if (pz->glide.glideSpeed == 0) break;
+        EXPECT_NEAR(pz->glide.glideSpeed / speed, 0.9655, 1e-4) << "frame " << frames;
         EXPECT_GT(pz->position().x, x) << "frame " << frames;  // along the drag, to the right
         EXPECT_FLOAT_EQ(pz->position().y, 384);
-        speed = pz->glideSpeed;
+        speed = pz->glide.glideSpeed;
         x = pz->position().x;
     }
-    EXPECT_EQ(pz->glideSpeed, 0);
+    EXPECT_EQ(pz->glide.glideSpeed, 0);
     EXPECT_LT(speed, 0.004);
     EXPECT_GT(frames, 10);
     advance(0.5f);
@@ -295,10 +295,10 @@ TEST_F(PanZoomTest, GlideSlowsDownAtSixtyFramesASecondAndStops) {
 
 TEST_F(PanZoomTest, AHeldFingerDrainsTheGlideEachFrame) {
     dragBy({200, 400}, {{30, 0}, {30, 0}});
-    const double before = pz->glideSpeed;
+    const double before = pz->glide.glideSpeed;
     const Vec2 at = pz->position();
     frame();
-    EXPECT_NEAR(pz->glideSpeed, before * (1.0 / 60 * 40 * 0.95), 1e-6);
+    EXPECT_NEAR(pz->glide.glideSpeed, before * (1.0 / 60 * 40 * 0.95), 1e-6);
     EXPECT_EQ(pz->position(), at);
 }
 
@@ -311,7 +311,7 @@ TEST_F(PanZoomTest, LongFramesNeitherGlideNorDecay) {
         pz->setPosition(Vec2(500, 384));
         dragBy({200, 400}, {{30, 0}, {30, 0}});
         if (!c.fingerDown) up(0, 260, 400);
-        const double speed = pz->glideSpeed;
+        const double speed = pz->glide.glideSpeed;
         const Vec2 at = pz->position();
         // A long step of its own, or a late frame of the loop caught up in fixed steps: the
         // glide skips every step of it.
@@ -322,13 +322,13 @@ TEST_F(PanZoomTest, LongFramesNeitherGlideNorDecay) {
         for (const Frame f : {Frame{1, 1.0f / 50}, Frame{1, 1.0f / 30}, Frame{1, 0.5f},
                               Frame{2, 1.0f / 60}, Frame{6, 1.0f / 60}}) {
             eng().runFrame(f.steps, f.dt);
-            EXPECT_EQ(pz->glideSpeed, speed) << c.what << " " << f.steps << " x " << f.dt;
+            EXPECT_EQ(pz->glide.glideSpeed, speed) << c.what << " " << f.steps << " x " << f.dt;
             EXPECT_EQ(pz->position(), at) << c.what << " " << f.steps << " x " << f.dt;
         }
         eng().runFrame(1, 1.0f / 60);  // back to one step a frame: the layer reacts again
-        EXPECT_LT(pz->glideSpeed, speed) << c.what;
+        EXPECT_LT(pz->glide.glideSpeed, speed) << c.what;
         if (c.fingerDown) up(0, 260, 400);
-        pz->glideSpeed = 0;
+        pz->glide.glideSpeed = 0;
     }
 }
 
@@ -344,7 +344,7 @@ TEST_F(PanZoomTest, OnlyFramesAtFiftyFiveFramesASecondOrMoreGlide) {
         dragBy({200, 400}, {{30, 0}, {30, 0}, {30, 0}});
         up(0, 290, 400);
         const float from = pz->position().x;
-        const double speed = pz->glideSpeed;
+        const double speed = pz->glide.glideSpeed;
         ASSERT_GT(speed, 0.004);
 
         engine::StepClock clock(engine::kStepPeriod, engine::kLongestFrame, 0);
@@ -357,15 +357,15 @@ TEST_F(PanZoomTest, OnlyFramesAtFiftyFiveFramesASecondOrMoreGlide) {
         const float glided = pz->position().x - from;
         if (c.glides) {
             EXPECT_GT(glided, 100) << c.fps << " fps";
-            EXPECT_EQ(pz->glideSpeed, 0) << c.fps << " fps: the glide has ended";
+            EXPECT_EQ(pz->glide.glideSpeed, 0) << c.fps << " fps: the glide has ended";
         } else {
             EXPECT_EQ(glided, 0) << c.fps << " fps";
-            EXPECT_EQ(pz->glideSpeed, speed) << c.fps << " fps: it waits, undiminished";
+            EXPECT_EQ(pz->glide.glideSpeed, speed) << c.fps << " fps: it waits, undiminished";
             if (c.fps >= 40) {
                 EXPECT_GT(oneStepFrames, 0) << c.fps << " fps: frames of one step too";
             }
         }
-        pz->glideSpeed = 0;
+        pz->glide.glideSpeed = 0;
     }
 }
 
@@ -455,7 +455,7 @@ TEST_F(PanZoomTest, PinchZoomsAboutTheFingers) {
     EXPECT_FLOAT_EQ(pz->position().x, 1300);
     EXPECT_FLOAT_EQ(pz->position().y, 376);
     EXPECT_EQ(pz->touches.size(), 2u);
-    EXPECT_EQ(pz->glideSpeed, 0);
+    EXPECT_EQ(pz->glide.glideSpeed, 0);
 }
 
 TEST_F(PanZoomTest, PinchFromOnePointKeepsTheScale) {
@@ -473,11 +473,11 @@ TEST_F(PanZoomTest, TwoFingersNeitherGlideNorDecay) {
     down(0, 400, 400);
     down(1, 600, 400);
     move(0, 380, 400);
-    pz->glideSpeed = 0.5;
-    pz->dragTotal = Vec2(0.1f, 0);
+    pz->glide.glideSpeed = 0.5;
+    pz->glide.dragTotal = Vec2(0.1f, 0);
     const Vec2 at = pz->position();
     advance(0.2f);
-    EXPECT_EQ(pz->glideSpeed, 0.5);
+    EXPECT_EQ(pz->glide.glideSpeed, 0.5);
     EXPECT_EQ(pz->position(), at);
 }
 

@@ -1,12 +1,15 @@
-// Zoom in the level's scene: the pinch, the pan, the double tap and the wheel; a find at any zoom
-// is where the object is drawn; the head-up display stays fixed; the hint brings its object into
-// view; the scene covers the screen at every zoom and pan; the magnifier's lens under zoom.
+// Zoom in the level's scene: the pinch, the pan, the double tap and the wheel; the eases and the
+// glide; a find at any zoom and at any moment of an ease or a glide is where the object is drawn;
+// the head-up display stays fixed; the hint brings its object into view; the scene covers the
+// screen at every zoom and pan; the magnifier's lens under zoom.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/step_clock.h"
+#include "game/play/SceneEase.h"
 #include "game/play/SceneGestures.h"
 #include "game/play/SceneView.h"
 #include "play_fixture.h"
@@ -15,9 +18,12 @@ namespace {
 
 using engine::Rect;
 using engine::Vec2;
+using play::SceneEase;
 using play::SceneView;
 
 constexpr float kNear = 0.01f;
+// The steps of one ease.
+constexpr int kEaseSteps = 15;
 
 void expectNear(Vec2 a, Vec2 b, const std::string& what, float tolerance = kNear) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
@@ -68,7 +74,16 @@ class ZoomTest : public PlayTest {
         up(2, midEnd.x + to / 2, midEnd.y);
         frame();
     }
+    // One finger from `from` to `to` in four moves, held still there long enough for the glide
+    // to drain away before it is lifted.
     void dragFinger(Vec2 from, Vec2 to) {
+        flick(from, to);
+        advance(0.2f);
+        up(0, to.x, to.y);
+        frame();
+    }
+    // The same, lifted while still moving: the scene glides on.
+    void flick(Vec2 from, Vec2 to) {
         down(0, from.x, from.y);
         frame();
         for (int k = 1; k <= 4; ++k) {
@@ -76,9 +91,8 @@ class ZoomTest : public PlayTest {
             move(0, p.x, p.y);
             frame();
         }
-        up(0, to.x, to.y);
-        frame();
     }
+    void release(Vec2 at) { up(0, at.x, at.y); }
     // A point of the screen's open part on no object, button or magnifier.
     Vec2 backgroundPoint() {
         PlayArea* pa = play();
@@ -137,10 +151,50 @@ TEST_F(ZoomTest, APinchZoomsAboutTheFingersMidpointUpToTheLargestZoom) {
     EXPECT_FLOAT_EQ(view().zoom(), 1);
     EXPECT_EQ(view().offset(), Vec2(0, 0));
 
-    // Far apart: the largest zoom, at least 2.5 x.
+    // Far apart: the largest zoom, at least 2.5 x, once the pinch has settled back to it.
     pinch(mid, 60, 600);
+    advance(0.3f);
     EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom);
     expectCovered("at the largest zoom");
+}
+
+// Pulled beyond the largest zoom the scene gives way ever less; released, it eases back to the
+// largest zoom about where the fingers were, covering the screen all along.
+TEST_F(ZoomTest, APinchReleasedBeyondTheLargestZoomSettlesBack) {
+    open(1, 3);
+    const Vec2 mid(512, 400);
+    down(1, mid.x - 50, mid.y);
+    down(2, mid.x + 50, mid.y);
+    frame();
+    float pulled = 0;
+    for (float spread : {200.0f, 300.0f, 400.0f, 600.0f, 1000.0f}) {
+        move(1, mid.x - spread / 2, mid.y);
+        move(2, mid.x + spread / 2, mid.y);
+        frame();
+        EXPECT_GE(view().zoom(), pulled) << spread;
+        pulled = view().zoom();
+    }
+    EXPECT_GT(pulled, SceneView::kMaxZoom) << "held beyond the largest zoom";
+    EXPECT_LT(pulled, SceneView::kStretchZoom) << "but only a little";
+    const Vec2 under = view().toScene(mid);
+    up(1, mid.x - 500, mid.y);
+    up(2, mid.x + 500, mid.y);
+
+    float last = pulled;
+    for (int k = 1; k <= kEaseSteps; ++k) {
+        frame();
+        SCOPED_TRACE("step " + std::to_string(k));
+        EXPECT_LT(view().zoom(), last) << "it settles steadily";
+        last = view().zoom();
+        expectNear(view().toScreen(under), mid, "the point between the fingers", 0.05f);
+        expectCovered("settling");
+    }
+    EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom);
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom);
+
+    // A pinch that goes on from a stretched scene (a third finger) does not jump.
+    EXPECT_NEAR(SceneView::stretched(SceneView::unstretched(3.4f)), 3.4f, 1e-4f);
 }
 
 TEST_F(ZoomTest, TwoFingersMovingTogetherPanTheScene) {
@@ -198,6 +252,7 @@ TEST_F(ZoomTest, ADoubleTapTogglesBetweenOneAndTwoTimes) {
             EXPECT_FLOAT_EQ(view().zoom(), 1);
             continue;
         }
+        advance(0.25f);
         EXPECT_FLOAT_EQ(view().zoom(), SceneView::kDoubleTapZoom);
         const Vec2 q = p + c.secondOffset;
         expectNear(view().toScreen(view().toScene(q)), q, "about the tap");
@@ -207,8 +262,65 @@ TEST_F(ZoomTest, ADoubleTapTogglesBetweenOneAndTwoTimes) {
         tap(q.x, q.y);
         advance(0.15f);
         tap(q.x, q.y);
+        advance(0.25f);
         EXPECT_FLOAT_EQ(view().zoom(), 1);
         EXPECT_EQ(view().offset(), Vec2(0, 0));
+    }
+}
+
+// A double tap eases to its zoom in a quarter of a second, quick at first and slowing into place,
+// keeping the tapped point under the finger all along (or, beside an edge, as near it as the
+// scene allows while it covers the screen).
+TEST_F(ZoomTest, ADoubleTapEasesToItsZoomAboutTheTappedPoint) {
+    struct Case {
+        const char* name;
+        float fromZoom;  // 1: the whole scene
+        Vec2 at;
+        float toZoom;
+        bool pointStays;  // no edge of the scene is in the way
+    };
+    const Case cases[] = {
+        {"in, in the middle", 1, {430, 360}, SceneView::kDoubleTapZoom, true},
+        {"in, by a corner", 1, {60, 660}, SceneView::kDoubleTapZoom, false},
+        {"out from the largest zoom", SceneView::kMaxZoom, {600, 300}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayArea* pa = open(1, 3);
+        if (c.fromZoom > 1) pa->zoom.zoomScene({512, 384}, c.fromZoom);
+        const Vec2 under = view().toScene(c.at);
+        SceneView target = view();
+        if (c.toZoom > 1)
+            target.zoomAbout(c.at, c.toZoom);
+        else
+            target.reset();
+        tap(c.at.x, c.at.y);
+        advance(0.15f);
+        down(0, c.at.x, c.at.y);
+        frame();
+        up(0, c.at.x, c.at.y);
+        ASSERT_FLOAT_EQ(view().zoom(), c.fromZoom) << "the zoom jumped";
+
+        float last = c.fromZoom;
+        float halfway = 0;
+        for (int k = 1; k <= kEaseSteps; ++k) {
+            frame();
+            SCOPED_TRACE("step " + std::to_string(k));
+            const float z = view().zoom();
+            EXPECT_TRUE(c.toZoom > c.fromZoom ? z > last : z < last) << "it moves every step";
+            last = z;
+            if (k == (kEaseSteps + 1) / 2) halfway = (z - c.fromZoom) / (c.toZoom - c.fromZoom);
+            if (c.pointStays) expectNear(view().toScreen(under), c.at, "the tapped point", 0.05f);
+            expectCovered("easing");
+            if (k < kEaseSteps) {
+                EXPECT_NE(z, c.toZoom) << "arrived early";
+            }
+        }
+        EXPECT_GT(halfway, 0.7f) << "eased: most of the way in the first half of the time";
+        EXPECT_FLOAT_EQ(view().zoom(), target.zoom()) << "at a quarter of a second";
+        expectNear(view().offset(), target.offset(), "where the double tap aimed");
+        frame();
+        EXPECT_FLOAT_EQ(view().zoom(), target.zoom()) << "and it stays";
     }
 }
 
@@ -295,7 +407,16 @@ TEST_F(ZoomTest, TheHintBringsItsObjectIntoView) {
 
     advance(20.1f);
     pa->hint.Show_is_Hint();
+    EXPECT_EQ(pa->finding.objects[0]->worldBoundingBox(), away) << "the scene jumped";
+    // The scene eases there in a quarter of a second.
+    frame();
+    const Rect first = pa->finding.objects[0]->worldBoundingBox();
+    advance(0.25f);
     const Rect shown = pa->finding.objects[0]->worldBoundingBox();
+    const auto mid = [](const Rect& r) { return Vec2(r.midX(), r.midY()); };
+    EXPECT_GT(mid(first).distance(mid(away)), 0) << "it did not start";
+    EXPECT_LT(mid(first).distance(mid(away)), mid(shown).distance(mid(away)) / 2)
+        << "one step went most of the way";
     EXPECT_FLOAT_EQ(view().zoom(), 3) << "the hint keeps the zoom";
     EXPECT_GE(shown.minX(), 0);
     EXPECT_LE(shown.maxX(), 1024);
@@ -386,6 +507,157 @@ TEST_F(ZoomTest, TheMagnifierDragsAndShowsWhatLiesUnderItAtZoom) {
     EXPECT_NE(view().offset(), offset);
     expectNear(pa->lens.lensClip->stencilToWorldTransform().apply({0, 0}), to,
                "still under the glass", 0.05f);
+}
+
+// Lifted while moving, the zoomed scene glides on along the drag and slows to a stop, as the case
+// map does, never past the scene's edge; only at 55 frames a second or more (judged from the
+// frames' real intervals), and at a slower rate it waits.
+TEST_F(ZoomTest, AReleasedPanGlidesSlowsAndStopsWithinTheScene) {
+    struct Case {
+        const char* name;
+        int fps;
+        Vec2 drag;
+        bool glides;
+        bool toTheCorner;  // it glides into the corner and stops there
+    };
+    const Case cases[] = {
+        {"60 fps", 60, {-80, 0}, true, false},
+        {"60 fps, into a corner", 60, {240, 240}, true, true},
+        {"50 fps", 50, {-80, 0}, false, false},
+        {"40 fps", 40, {-80, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayArea* pa = open(1, 3);
+        pa->zoom.zoomScene({512, 400}, 2);
+        const Vec2 from(560, 400);
+        flick(from, from + c.drag);
+        release(from + c.drag);
+        const Vec2 released = view().offset();
+
+        // The frames of a device at the case's rate, stepped by the frame loop's clock.
+        engine::StepClock clock(engine::kStepPeriod, engine::kLongestFrame, 0);
+        Vec2 last = released;
+        float lastStep = 1e9f;
+        int moving = 0;
+        for (int i = 1; i <= 3 * c.fps; ++i) {
+            const engine::StepClock::Due due = clock.advance(static_cast<double>(i) / c.fps);
+            eng().runFrame(due.steps, kFrame, due.frameRate);
+            const Vec2 now = view().offset();
+            const float stepped = now.distance(last);
+            if (stepped > 0) {
+                ++moving;
+                const Vec2 dir = now - last;
+                EXPECT_GE(dir.x * c.drag.x + dir.y * c.drag.y, 0) << "along the drag";
+                EXPECT_LE(stepped, lastStep + 1e-3f) << "slowing";
+                lastStep = stepped;
+            }
+            last = now;
+            expectCovered("gliding");
+        }
+        if (c.toTheCorner) {
+            EXPECT_GT(moving, 0);
+            EXPECT_EQ(last, Vec2(0, 0)) << "held at the scene's corner";
+            EXPECT_FALSE(pa->zoom.isGliding()) << "and stopped";
+        } else if (c.glides) {
+            EXPECT_GT(moving, 10);
+            EXPECT_GT(last.distance(released), 20) << "it glided";
+            EXPECT_FALSE(pa->zoom.isGliding()) << "and stopped";
+        } else {
+            EXPECT_EQ(last, released) << "no glide below 55 fps";
+        }
+    }
+}
+
+// A touch stops the glide where it is drawn: on the background, and on an object it finds.
+TEST_F(ZoomTest, ATouchStopsTheGlide) {
+    struct Case {
+        const char* name;
+        bool onObject;
+    };
+    for (const Case c : {Case{"on the background", false}, Case{"on an object", true}}) {
+        SCOPED_TRACE(c.name);
+        PlayArea* pa = open(1, 3);
+        pa->zoom.zoomScene({512, 400}, 2);
+        flick({600, 400}, {520, 400});
+        release({520, 400});
+        advance(0.1f);
+        ASSERT_TRUE(pa->zoom.isGliding());
+        Vec2 p = backgroundPoint();
+        if (c.onObject) {
+            int i = 0;
+            while (i < 10 && !(Rect(0, 90, 1024, 615)
+                                   .intersectsRect(pa->finding.objects[i]->worldBoundingBox())))
+                ++i;
+            ASSERT_LT(i, 10) << "no object in view";
+            const auto on = freePointOn(i);
+            ASSERT_TRUE(on.has_value());
+            p = *on;
+        }
+        const int found = pa->finding.foundCount;
+        const Vec2 at = view().offset();
+        down(0, p.x, p.y);
+        advance(0.5f);
+        up(0, p.x, p.y);
+        advance(0.5f);
+        EXPECT_EQ(view().offset(), at);
+        EXPECT_FALSE(pa->zoom.isGliding());
+        EXPECT_EQ(pa->finding.foundCount, found + (c.onObject ? 1 : 0));
+    }
+}
+
+// At any moment of an ease or a glide, a touch finds the object under the finger as drawn when
+// the touch began: not where it was before the scene moved, nor where it is going.
+TEST_F(ZoomTest, ATouchMidMoveFindsWhatIsDrawnUnderIt) {
+    struct Case {
+        const char* name;
+        bool glide;  // else a double tap's ease
+    };
+    for (const Case c : {Case{"mid-ease", false}, Case{"mid-glide", true}}) {
+        SCOPED_TRACE(c.name);
+        PlayArea* pa = open(3, 3);
+        const Rect at1x = pa->finding.objects[0]->worldBoundingBox();
+        const Vec2 o(at1x.midX(), at1x.midY());
+        // Away from the object, towards the middle, so that the zoom moves it a long way.
+        const Vec2 toMiddle = Vec2(512, 400) - o;
+        const Vec2 about = o + toMiddle * (200 / toMiddle.length());
+        Rect before = at1x;
+        if (c.glide) {
+            pa->zoom.zoomScene(about, 2);
+            before = pa->finding.objects[0]->worldBoundingBox();
+            // A flick along the line to the object: it glides towards the middle.
+            const Vec2 start = backgroundPoint();
+            const Vec2 d = toMiddle * (90 / toMiddle.length());
+            flick(start, start + d);
+            release(start + d);
+            advance(0.2f);
+            ASSERT_TRUE(pa->zoom.isGliding());
+        } else {
+            tap(about.x, about.y);
+            advance(0.15f);
+            down(0, about.x, about.y);
+            frame();
+            up(0, about.x, about.y);
+            for (int k = 0; k < 4; ++k)
+                frame();
+            ASSERT_TRUE(pa->zoom.isEasing());
+        }
+        const Rect drawn = pa->finding.objects[0]->worldBoundingBox();
+        const auto p = freePointOn(0);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_FALSE(before.containsPoint(*p)) << "the object has not moved off the point yet";
+        if (!c.glide) {
+            // Where the double tap is taking it.
+            SceneView target(pa->visibleSize);
+            target.zoomAbout(about, SceneView::kDoubleTapZoom);
+            const Vec2 low = target.toScreen({at1x.minX(), at1x.minY()});
+            const Rect going(low.x, low.y, at1x.size.width * 2, at1x.size.height * 2);
+            ASSERT_FALSE(going.containsPoint(*p)) << "the point lies where it is going too";
+        }
+        ASSERT_TRUE(drawn.containsPoint(*p));
+        tap(p->x, p->y);
+        EXPECT_EQ(pa->finding.foundFlags[0], 1);
+    }
 }
 
 }  // namespace
