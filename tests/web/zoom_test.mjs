@@ -3,7 +3,8 @@
 // tap finds an object where it is drawn at zoom, and the head-up display keeps its size. Prints
 // the on-screen sizes of the smallest object, a tray icon and a HUD button at 1 x and at the
 // largest zoom (0.16 mm per CSS pixel on such a phone), and keeps the shots of the level at 1 x
-// and zoomed and of the puzzle showing its places.
+// and zoomed and of the puzzle showing its places. A double tap and a released pan, scripted,
+// ease and glide over several frames; their frames, every 50 ms, are kept as two strips.
 //
 // usage: node zoom_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import fs from "node:fs";
@@ -72,6 +73,40 @@ const touch = (cdp, type, points) => cdp.send("Input.dispatchTouchEvent", { type
 async function frames(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
+// The tree once the scene has stopped gliding (two reads 100 ms apart agree), within 4 s.
+async function still(page) {
+  let t = await tree(page);
+  for (let i = 0; i < 40; ++i) {
+    await sleep(100);
+    const next = await tree(page);
+    if (find(next, "background").x === find(t, "background").x &&
+        find(next, "background").y === find(t, "background").y) return next;
+    t = next;
+  }
+  return t;
+}
+// A point of the open scene that lies on no object, in design units.
+function freeScenePoint(t) {
+  const boxes = [...Array(10).keys()].map((i) => find(t, `objects[${i}]`)).filter((n) => n).map((n) => n.box);
+  for (let y = 250; y < 560; y += 10)
+    for (let x = 300; x < 700; x += 10)
+      if (boxes.every((b) => x < b[0] - 10 || x > b[2] + 10 || y < b[1] - 10 || y > b[3] + 10)) return { x, y };
+  return null;
+}
+// Frames side by side, each at the size the canvas has on the phone, named by its time.
+async function saveStrip(context, file, shots, rect) {
+  const page = await context.newPage();
+  const columns = Math.min(shots.length, 6);
+  const w = Math.round(rect.width), h = Math.round(rect.height);
+  await page.setViewport({ width: columns * (w + 8) + 8, height: 100, deviceScaleFactor: 1 });
+  const cells = shots.map((b64, i) => `<figure><img src="data:image/png;base64,${b64}" width="${w}" ` +
+                                      `height="${h}"><figcaption>${i * 50} ms</figcaption></figure>`);
+  await page.setContent(`<style>body{margin:0;padding:4px;background:#222;color:#eee;font:14px sans-serif;
+    display:grid;grid-template-columns:repeat(${columns},${w + 8}px)}figure{margin:0;padding:4px}
+    figcaption{text-align:center}</style>${cells.join("")}`);
+  await page.screenshot({ path: file, fullPage: true });
+  await page.close();
+}
 // A box's smaller side in millimetres on this phone.
 const mm = (box, r) => Math.min(box[2] - box[0], box[3] - box[1]) * r.width / 1024 * MM_PER_CSS_PIXEL;
 
@@ -124,8 +159,7 @@ try {
       await sleep(20);
     }
     await touch(cdp, "touchEnd", []);
-    await sleep(200);
-    t = await tree(page);
+    t = await still(page);
     const moved = find(t, "background").x - bgBefore;
     check("one finger pans the zoomed scene", moved < -100, `${moved.toFixed(0)} units`);
 
@@ -150,6 +184,45 @@ try {
         `a tray icon ${f(sizes1x.icon)} and a HUD button ${f(sizes1x.button)} at both`);
     check("the tray icon and the HUD button keep their size at zoom",
           Math.abs(sizesZoomed.icon - sizes1x.icon) < 0.01 && Math.abs(sizesZoomed.button - sizes1x.button) < 0.01);
+    await context.close();
+  }
+  {
+    // A double tap and then a released pan, scripted (three steps of 1/60 s between frames).
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context);
+    await run(page, toLevel1);
+    const r = await canvasRect(page);
+    const clip = { x: r.left, y: r.top, width: r.width, height: r.height };
+    const strip = async (name, count) => {
+      const shots = [], seen = [];
+      for (let i = 0; i < count; ++i) {
+        if (i > 0) await run(page, "wait 0.05");
+        await frames(page);
+        shots.push(await page.screenshot({ encoding: "base64", clip }));
+        seen.push(find(await tree(page), "background"));
+      }
+      await saveStrip(context, path.join(shotsDir, name), shots, r);
+      return seen;
+    };
+    const p = freeScenePoint(await tree(page));
+    if (!p) throw new Error("no point of the scene lies off the objects");
+    await run(page, `tap ${p.x} ${p.y}\nwait 0.15\ntap ${p.x} ${p.y}`);
+    const zooms = (await strip("phone_double_tap_strip.png", 7)).map((b) => b.sx);
+    const rising = zooms.every((z, i) => i === 0 || z > zooms[i - 1] || (z === 2 && zooms[i - 1] === 2));
+    check("a double tap eases to 2 x in a quarter of a second",
+          zooms[0] === 1 && zooms[1] > 1 && zooms[1] < 2 && zooms[4] < 2 && zooms[5] === 2 && rising,
+          zooms.map((z) => z.toFixed(3)).join(" "));
+
+    const q = freeScenePoint(await tree(page));
+    if (!q) throw new Error("no point of the zoomed scene lies off the objects");
+    // Towards the side with more scene left to show, so that the glide meets no edge.
+    const dir = p.x >= 512 ? 1 : -1;
+    await run(page, `drag ${q.x} ${q.y} ${q.x + 160 * dir} ${q.y} 0.15`);
+    const xs = (await strip("phone_glide_strip.png", 12)).map((b) => b.x);
+    const steps = xs.slice(1).map((x, i) => (x - xs[i]) * dir);
+    check("a released pan glides on and slows",
+          steps.every((d, i) => d > 0 && (i === 0 || d <= steps[i - 1] + 1e-3)),
+          "50 ms steps " + steps.map((d) => d.toFixed(1)).join(" "));
     await context.close();
   }
   {
