@@ -48,6 +48,12 @@ EM_JS(int, casefile_starts_scripted, (), {
 EM_JS(int, casefile_wants_debug, (), {
     return Module.casefilePage && Module.casefilePage.debug ? 1 : 0;
 });
+EM_JS(void, casefile_back_kept, (), {
+    if (Module.casefilePage && Module.casefilePage.backKept) Module.casefilePage.backKept();
+});
+EM_JS(void, casefile_leave_page, (), {
+    if (Module.casefilePage && Module.casefilePage.leavePage) Module.casefilePage.leavePage();
+});
 EM_JS(void, casefile_console_line, (const char* text), {
     console.log(UTF8ToString(text));
 });
@@ -103,6 +109,14 @@ bool startsScripted() {
 
 bool wantsDebugLines() {
     return casefile_wants_debug() != 0;
+}
+
+void backKeptByGame() {
+    casefile_back_kept();
+}
+
+void leavePage() {
+    casefile_leave_page();
 }
 
 void consoleLine(const std::string& line) {

@@ -29,6 +29,11 @@ void pictureDrawn();
 bool startsScripted();
 // The page was opened with ?debug: the engine's debug lines go to the console.
 bool wantsDebugLines();
+// The browser's back (a phone's back gesture, the back button) is the device's back key: the
+// game went on after one, so the page takes its own history entry back to catch the next.
+void backKeptByGame();
+// The game asked to close after the browser's back: the page goes back past its own entry.
+void leavePage();
 // Writes one line to the browser's console.
 void consoleLine(const std::string& line);
 

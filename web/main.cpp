@@ -56,6 +56,9 @@ class WebGame {
     }
     // The page asks the player to turn the phone: the game waits in the background meanwhile.
     void setAway(bool away);
+    // The browser's back (a phone's back gesture, the back button): the device's back key, as
+    // Escape is on the desktop.
+    void pressBack();
     // Mean CPU milliseconds of the last frames (events, step, draw, present), and the share of
     // them that were drawn.
     double frameMs() const { return frameCount_ ? frameTotalMs_ / frameCount_ : 0; }
@@ -65,6 +68,17 @@ class WebGame {
     void resetFrameMs() { frameTotalMs_ = 0, frameCount_ = 0, drawnCount_ = 0; }
 
   private:
+    // The game asks to close (the back key on the main menu). A page cannot close its tab: after
+    // the browser's back the page goes back past its own entry, as the browser would have; a
+    // key on the keyboard leaves the page as it is.
+    void exitAsked() {
+        if (!backFromPage_) {
+            info("exit asked for; the page stays open");
+            return;
+        }
+        leftOnBack_ = true;
+        web::leavePage();
+    }
     // The page's own events, kept from the game.
     bool keepFromGame(const SDL_Event& e) const;
     void takeOverForScript() {
@@ -93,6 +107,10 @@ class WebGame {
     // The page shows its prompt to turn the phone: the game is in the background and nothing is
     // drawn until the prompt goes.
     bool pageAway_ = false;
+    // A back from the browser waits for the next frame; when the game asks to close on it, the
+    // page is left, and otherwise the page keeps its history entry again.
+    bool backFromPage_ = false;
+    bool leftOnBack_ = false;
     std::ostringstream scriptOut_;
     std::unique_ptr<automation::ScriptRunner> runner_;
     long scriptLine_ = 0;
@@ -168,11 +186,9 @@ bool WebGame::start() {
 
     automation::registerHostActions(
         eng_->host(), web::moreUrl(),
-        automation::HostActions{[](const std::string& url) { return web::openPage(url); },
-                                // A page cannot close its own tab: leaving is the browser's.
-                                [] { info("exit asked for; the page stays open"); },
-                                [](const std::string& text) { return web::copyToClipboard(text); },
-                                info});
+        automation::HostActions{
+            [](const std::string& url) { return web::openPage(url); }, [this] { exitAsked(); },
+            [](const std::string& text) { return web::copyToClipboard(text); }, info});
 
     if (!info_.empty()) info(info_);
     engine::sdl::FrameLoop::Hooks hooks;
@@ -190,6 +206,19 @@ bool WebGame::start() {
     // store now, merged by the rules.
     eng_->settings().flush();
     return true;
+}
+
+void WebGame::pressBack() {
+    backFromPage_ = true;
+    SDL_Event e{};
+    e.key.keysym.sym = SDLK_AC_BACK;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    e.key.state = SDL_PRESSED;
+    e.type = SDL_KEYDOWN;
+    SDL_PushEvent(&e);
+    e.key.state = SDL_RELEASED;
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
 }
 
 // The page's prompt sends the game to the background as a hidden page does, through the loop's
@@ -215,6 +244,12 @@ void WebGame::frame() {
     if (loop_->frame().presented) {
         ++drawnCount_;
         web::pictureDrawn();
+    }
+    // The frame took the browser's back (a screen in the background, a transition or a script
+    // drops it, as they drop the keyboard's back key).
+    if (backFromPage_) {
+        if (!leftOnBack_) web::backKeptByGame();
+        backFromPage_ = leftOnBack_ = false;
     }
     frameTotalMs_ += emscripten_get_now() - begin;
     ++frameCount_;
@@ -291,6 +326,10 @@ EMSCRIPTEN_KEEPALIVE void casefile_release() {
 
 EMSCRIPTEN_KEEPALIVE void casefile_set_away(int away) {
     if (game) game->setAway(away != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void casefile_back() {
+    if (game) game->pressBack();
 }
 
 // Mean CPU milliseconds per frame since the last call to casefile_frame_reset.

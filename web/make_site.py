@@ -261,7 +261,7 @@ def main():
 
     # The page's scripts under hashed names; index.html names them and the index.
     scripts = {}
-    for name in ("downloads.js", "screen.js", "progress-copy.js", "casefile-page.js"):
+    for name in ("downloads.js", "screen.js", "progress-copy.js", "back-key.js", "casefile-page.js"):
         scripts[name] = hashed_copy(os.path.join(page_dir, name), out, name[:-3], "js")[0]
     with open(os.path.join(page_dir, "index.html")) as f:
         html = f.read()
@@ -288,7 +288,7 @@ def main():
     # right copies), under a cache named for this build. The game and the pack are the page's to
     # keep (checked, once).
     shell = ["index.html", scripts["downloads.js"], scripts["screen.js"], scripts["progress-copy.js"],
-             scripts["casefile-page.js"],
+             scripts["back-key.js"], scripts["casefile-page.js"],
              "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png", index_file,
              ABOUT_PAGE]
     files = {}
@@ -310,7 +310,7 @@ def main():
 
     sizes = precompress(out)
     first = ["index.html", scripts["downloads.js"], scripts["screen.js"], scripts["progress-copy.js"],
-             scripts["casefile-page.js"], index_file,
+             scripts["back-key.js"], scripts["casefile-page.js"], index_file,
              game["js"]["file"], game["wasm"]["file"], parts["first"]["file"]]
     later = [f for f in sizes if f not in first]
     total = lambda files, i: sum(sizes[f][i] for f in files) / 1e6

@@ -195,10 +195,10 @@ try {
     log("before the first screen: " + before.map((r) => r.path.slice(1)).join(", "));
     log(`before the first screen: ${MB(raw)} MB raw, ${MB(gz)} MB gzip, ${MB(br)} MB brotli ` +
         `(${MB(before.reduce((a, r) => a + r.sent, 0))} MB over the wire here, gzip)`);
-    // The page, its four scripts, the index, the game, the loading screen's part; and the icon
+    // The page, its five scripts, the index, the game, the loading screen's part; and the icon
     // the browser asks for by itself.
     const allowed = [/^\/$/, /\/downloads\.\w+\.js$/, /\/screen\.\w+\.js$/, /\/progress-copy\.\w+\.js$/,
-                     /\/casefile-page\.\w+\.js$/,
+                     /\/back-key\.\w+\.js$/, /\/casefile-page\.\w+\.js$/,
                      /\/pack\/index\.\w+\.json$/, /\/icon-192\.png$/, ...[index.js, index.wasm, index.parts.first].map((e) => new RegExp(e.file + "$"))];
     const other = before.filter((r) => !allowed.some((a) => a.test(r.path)));
     check("before the first screen only the page, the game and the loading screen's part are fetched",

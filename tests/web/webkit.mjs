@@ -255,6 +255,13 @@ class WebKitPage {
     await this.drain();
   }
 
+  // The browser's own back (WebDriver's Back), as puppeteer's goBack.
+  async goBack() {
+    await this.run("POST", "/back", {});
+    await this.drain();
+    return null;
+  }
+
   url() { return this.run("GET", "/url"); }
 
   async waitForFunction(expression, options = {}) {

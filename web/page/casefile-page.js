@@ -168,6 +168,17 @@
   const progressCopy = window.casefileProgressCopy;
   progressCopy.install({ canvas });
 
+  // The browser's back (a phone's back gesture) is the game's back key (back-key.js).
+  const backKey = window.casefileBackKey;
+  backKey.install({
+    deliver() {
+      if (!window.Module || !Module._casefile_back) return false;
+      Module._casefile_back();
+      return true;
+    },
+    notice,
+  });
+
   // --- what the game asks of the page -------------------------------------------------------
   const page = {
     scripted: params.has("script"),
@@ -206,9 +217,12 @@
       applyAway();
       screenParts.gameReady();
       progressCopy.gameReady();
+      backKey.gameReady();
       readyNow();
     },
     pictureDrawn: () => screenParts.pictureDrawn(),
+    backKept: () => backKey.kept(),
+    leavePage: () => backKey.leave(),
   };
 
   // --- the script interface for tests ---------------------------------------------------------
@@ -242,6 +256,8 @@
     // The progress copy the page offers to keep, and bringing one back ({read, raised, message}).
     progressCopy: () => progressCopy.copyText(),
     bringBack: (text) => progressCopy.bringBack(text),
+    // Where the page stands in the tab's history (back-key.js).
+    backKey: () => backKey.status,
   };
   function takeText(p) {
     const text = UTF8ToString(p);
