@@ -219,6 +219,17 @@ TEST(AssetPack, TheSitePartsListFilesOfThePackEachOnce) {
     for (const auto& files : parts.cases)
         for (const auto& name : files)
             check(name);
+    // A sharper copy travels with its picture's case (unlisted, it would come with the core
+    // part, before the main menu).
+    for (const auto& files : parts.cases) {
+        const std::set<std::string> inCase(files.begin(), files.end());
+        for (const auto& name : files) {
+            const std::string copy = engine::sharperPictureName(name);
+            if (!copy.empty() && fs::exists(kPack / copy)) {
+                EXPECT_TRUE(inCase.count(copy)) << copy << " is not in the part of " << name;
+            }
+        }
+    }
 }
 
 // Every scene and object comes with its sharper copy: exactly twice the size, and the same
