@@ -42,6 +42,9 @@ EM_JS(void, casefile_first_frame, (), {
 EM_JS(void, casefile_picture_drawn, (), {
     if (Module.casefilePage && Module.casefilePage.pictureDrawn) Module.casefilePage.pictureDrawn();
 });
+EM_JS(void, casefile_set_zoomed, (int zoomed), {
+    if (Module.casefilePage && Module.casefilePage.setZoomed) Module.casefilePage.setZoomed(zoomed != 0);
+});
 EM_JS(int, casefile_starts_scripted, (), {
     return Module.casefilePage && Module.casefilePage.scripted ? 1 : 0;
 });
@@ -101,6 +104,10 @@ void firstFrameShown() {
 
 void pictureDrawn() {
     casefile_picture_drawn();
+}
+
+void setZoomed(bool zoomed) {
+    casefile_set_zoomed(zoomed ? 1 : 0);
 }
 
 bool startsScripted() {

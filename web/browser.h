@@ -24,6 +24,10 @@ void wantAsset(const std::string& name);
 void firstFrameShown();
 // A frame has just been drawn on the canvas (the page may copy it while it is there).
 void pictureDrawn();
+// The game draws a picture larger than the design's (a zoomed scene), or no longer does: the page
+// gives the canvas as many pixels as the display has while it does, up to a limit, and goes back
+// to its usual cap when it stops.
+void setZoomed(bool zoomed);
 // The page was opened for a script (?script in its address): the game moves only when script
 // lines say so, from the launch frame on, exactly as a headless run does.
 bool startsScripted();

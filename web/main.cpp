@@ -113,6 +113,9 @@ class WebGame {
     bool leftOnBack_ = false;
     std::ostringstream scriptOut_;
     std::unique_ptr<automation::ScriptRunner> runner_;
+    // A picture was drawn larger than the design's in the last frame drawn (a zoomed scene), and
+    // what the page was last told of it.
+    bool zoomed_ = false, pageZoomed_ = false;
     long scriptLine_ = 0;
     double frameTotalMs_ = 0;
     long frameCount_ = 0, drawnCount_ = 0;
@@ -241,9 +244,18 @@ bool WebGame::keepFromGame(const SDL_Event& e) const {
 
 void WebGame::frame() {
     double begin = emscripten_get_now();
+    // Told before the frame: the page resizes the canvas's pixels at once, and this frame draws
+    // into the new ones (a resize after drawing would clear what the page is about to show).
+    if (zoomed_ != pageZoomed_) {
+        pageZoomed_ = zoomed_;
+        web::setZoomed(zoomed_);
+    }
     if (loop_->frame().presented) {
         ++drawnCount_;
         web::pictureDrawn();
+        const float density = static_cast<float>(renderer_->outputWidth()) /
+                              eng_->renderConfig().designResolution.width;
+        zoomed_ = renderer_->sharperStretch() > density * 1.001f;
     }
     // The frame took the browser's back (a screen in the background, a transition or a script
     // drops it, as they drop the keyboard's back key).

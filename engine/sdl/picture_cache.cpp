@@ -60,7 +60,11 @@ Picture& PictureCache::forBox(const std::string& name, const Transform& px, Size
     const float down = std::hypot(px.c, px.d) * size.height / static_cast<float>(ordinary.height);
     if (!(std::max(across, down) > kSharperFrom)) return ordinary;
     Picture* sharper = sharperOf(name, ordinary, frame);
-    return sharper ? *sharper : ordinary;
+    if (!sharper) return ordinary;
+    if (stretchFrame_ != frame) stretch_ = stretchArea_ = 0, stretchFrame_ = frame;
+    const float area = std::fabs(px.a * px.d - px.b * px.c) * size.width * size.height;
+    if (area > stretchArea_) stretch_ = std::max(across, down), stretchArea_ = area;
+    return *sharper;
 }
 
 Picture* PictureCache::sharperOf(const std::string& name, const Picture& ordinary,

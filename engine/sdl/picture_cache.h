@@ -46,6 +46,15 @@ class PictureCache {
     // kSharperFrom output pixels and the pack has one, else the picture itself.
     Picture& forBox(const std::string& name, const Transform& px, Size size,
                     unsigned long long frame);
+    // Of the pictures drawn with their sharper copy in `frame`, the one drawn over the largest
+    // area: how many output pixels one of its texels covered, and that area in output pixels
+    // (both 0 when none was).
+    float sharperStretch(unsigned long long frame) const {
+        return stretchFrame_ == frame ? stretch_ : 0;
+    }
+    float sharperArea(unsigned long long frame) const {
+        return stretchFrame_ == frame ? stretchArea_ : 0;
+    }
     // Lets go of the pictures last drawn more than `age` frames before `frame`.
     void evict(unsigned long long frame, unsigned long long age);
     // Lets go of every picture whose name is not in `names` (and of its sharper copy).
@@ -67,6 +76,8 @@ class PictureCache {
     std::unordered_map<std::string, Picture> pictures_;
     // Each picture looked for a sharper copy: the copy's name, empty when there is none.
     std::unordered_map<std::string, std::string> sharper_;
+    float stretch_ = 0, stretchArea_ = 0;
+    unsigned long long stretchFrame_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -165,6 +165,12 @@ class SdlRendererImpl final : public SdlRenderer {
     int outputHeight() const override { return height(); }
     SDL_Renderer* sdlRenderer() override { return renderer(); }
     std::vector<std::string> picturesHeld() const override { return pictures_.names(); }
+    float sharperStretch() const override {
+        const float output = static_cast<float>(width()) * static_cast<float>(height());
+        return pictures_.sharperArea(canvas_.frame) >= output / 2
+                   ? pictures_.sharperStretch(canvas_.frame)
+                   : 0;
+    }
 
   private:
     SDL_Renderer* renderer() const { return renderer_.get(); }

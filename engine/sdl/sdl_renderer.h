@@ -31,6 +31,12 @@ class SdlRenderer : public Renderer {
     virtual SDL_Renderer* sdlRenderer() = 0;
     // The names of the pictures held as textures now, sorted (for tests and diagnostics).
     virtual std::vector<std::string> picturesHeld() const = 0;
+    // How many output pixels one texel covered in the last frame drawn, of the largest picture
+    // drawn from its sharper copy, when that picture covered at least half the output (a scene;
+    // 0 otherwise: a small thing growing for a moment does not count). Above the output's own
+    // pixels per design unit, the scene is drawn larger than the design's (zoomed): an output
+    // that can have more pixels (the browser's canvas) shows it sharper with them.
+    virtual float sharperStretch() const = 0;
 
     // Labels are measured with the real font metrics while a renderer exists. A program that
     // builds screens before (or without) making a renderer calls this first, so that every label

@@ -1,5 +1,6 @@
 // A picture drawn larger than its own pixels is drawn with its sharper copy ("x@2x.png") when the
 // copy is there, in the picture's own box; anywhere else, and without a copy, with the picture.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,45 @@ TEST_F(RenderTest, TheSharperCopyIsDrawnWhereThePictureIsStretchedAndNowhereElse
                        : std::vector<std::string>{"pic.png"};
         EXPECT_EQ(held, want);
         EXPECT_EQ(warnings.size(), c.copy == Copy::NoLarger ? 1u : 0u);
+    }
+}
+
+// What the browser's page asks to know whether the scene is zoomed: the stretch of the largest
+// picture drawn from its copy, once it covers half the screen; a small one counts for nothing.
+TEST_F(RenderTest, TheStretchOfAZoomedSceneIsToldAndASmallPicturesIsNot) {
+    writePicture("scene.png", 256, 192, red);
+    writePicture("scene@2x.png", 512, 384, green);
+    writePicture("pic.png", kSide, kSide, red);
+    writePicture("pic@2x.png", 2 * kSide, 2 * kSide, green);
+    struct Case {
+        const char* name;
+        float sceneScale;  // 0: no scene
+        float picScale;    // 0: no small picture
+        float want;
+    };
+    const Case cases[] = {
+        {"a scene over the whole screen, 4 texels a pixel", 4, 0, 4},
+        {"a scene over a little more than half the screen", 3, 0, 3},
+        {"a scene over less than half the screen", 2.5f, 0, 0},
+        {"a scene drawn from its own picture", 1, 0, 0},
+        {"only a small picture, zoomed", 0, 3, 0},
+        {"a small picture zoomed more than the scene", 4, 6, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = Layer::create(eng);
+        if (c.sceneScale > 0) {
+            auto* scene = root->addChild(Sprite::create(eng, "scene.png"));
+            scene->setPosition(512, 384);
+            scene->setScale(c.sceneScale);
+        }
+        if (c.picScale > 0) {
+            auto* pic = root->addChild(Sprite::create(eng, "pic.png"));
+            pic->setPosition(300, 300);
+            pic->setScale(c.picScale);
+        }
+        renderer->drawTree(*root);
+        EXPECT_FLOAT_EQ(static_cast<sdl::SdlRenderer&>(*renderer).sharperStretch(), c.want);
     }
 }
 

@@ -5,6 +5,8 @@
 // largest zoom (0.16 mm per CSS pixel on such a phone), and keeps the shots of the level at 1 x
 // and zoomed and of the puzzle showing its places. A double tap and a released pan, scripted,
 // ease and glide over several frames; their frames, every 50 ms, are kept as two strips.
+// Zoomed, the canvas has the display's pixels (up to the page's limit); back at 1 x, its usual
+// 1024 across.
 //
 // usage: node zoom_test.mjs SITE_DIR NATIVE_CASEFILE [SHOTS_DIR]
 import fs from "node:fs";
@@ -130,6 +132,9 @@ try {
     const sizes1x = { object: mm(smallest, r), icon: mm(at1x("objectIcons[0]"), r),
                       button: mm(at1x("pauseButton"), r) };
     const panel1x = at1x("casePanel");
+    const canvasWidth = () => page.evaluate(() => document.getElementById("canvas").width);
+    const width1x = await canvasWidth();
+    check("at 1 x the canvas has its usual pixels", width1x === 1024, `${width1x} across`);
 
     // Two fingers spread apart on the open scene: to the largest zoom.
     const cdp = await page.createCDPSession();
@@ -148,6 +153,9 @@ try {
     const sizesZoomed = { object: mm(find(t, smallestName).box, r), icon: mm(find(t, "objectIcons[0]").box, r),
                           button: mm(find(t, "pauseButton").box, r) };
     await frames(page);
+    const widthZoomed = await canvasWidth();
+    check("zoomed, the canvas has more of the display's pixels, up to its limit", widthZoomed > 1024 && widthZoomed <= 1280,
+          `${widthZoomed} across`);
     await page.screenshot({ path: path.join(shotsDir, "phone_level1_zoomed.png") });
 
     // One finger drags the zoomed scene.
@@ -184,6 +192,11 @@ try {
         `a tray icon ${f(sizes1x.icon)} and a HUD button ${f(sizes1x.button)} at both`);
     check("the tray icon and the HUD button keep their size at zoom",
           Math.abs(sizesZoomed.icon - sizes1x.icon) < 0.01 && Math.abs(sizesZoomed.button - sizes1x.button) < 0.01);
+    await run(page, "wheel 512 384 -20\nwait 0.5");
+    await page.evaluate(() => window.casefile.release());
+    for (let i = 0; i < 3; ++i) await frames(page);
+    const widthBack = await canvasWidth();
+    check("back at 1 x, the canvas goes back to its usual pixels", widthBack === 1024, `${widthBack} across`);
     await context.close();
   }
   {

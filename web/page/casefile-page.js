@@ -135,11 +135,16 @@
   // --- the canvas's pixels -------------------------------------------------------------------
   // The game's pictures are drawn for a 1024 x 768 screen: a canvas with more pixels than
   // MAX_CANVAS_WIDTH across costs the browser time for nothing to see (a phone at scale 3 would
-  // have 1560 x 1170), so the backing store stops there and the browser scales it up.
+  // have 1560 x 1170), so the backing store stops there and the browser scales it up. While the
+  // game draws a picture larger than that (a zoomed scene, drawn from its sharper copy), the
+  // canvas has the display's pixels, up to MAX_ZOOMED_CANVAS_WIDTH across (the most that kept 60
+  // frames a second as a phone in the measurement of docs/performance.md), and at 1 x it goes
+  // back to the cap.
   // ?pixel-ratio=N asks for another ratio, from 0.5 to the display's own (at most 4: more only
   // costs time); ?pixel-ratio=device: as many as the display has.
-  const MAX_CANVAS_WIDTH = 1024;
+  const MAX_CANVAS_WIDTH = 1024, MAX_ZOOMED_CANVAS_WIDTH = 1280;
   const RATIO_LEAST = 0.5, RATIO_MOST = 4;
+  let zoomed = false;
   function pixelRatio() {
     const device = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
     const asked = params.get("pixel-ratio");
@@ -147,7 +152,14 @@
     const n = asked === null ? NaN : parseFloat(asked);
     if (!Number.isNaN(n)) return Math.max(RATIO_LEAST, Math.min(n, device, RATIO_MOST));
     const cssWidth = canvas.getBoundingClientRect().width || 1;
-    return Math.max(1, Math.min(device, MAX_CANVAS_WIDTH / cssWidth));
+    const most = zoomed ? MAX_ZOOMED_CANVAS_WIDTH : MAX_CANVAS_WIDTH;
+    return Math.max(1, Math.min(device, most / cssWidth));
+  }
+  // SDL sizes the canvas's pixels again on a resize, asking pixelRatio.
+  function setZoomed(now) {
+    if (now === zoomed) return;
+    zoomed = now;
+    if (!params.has("pixel-ratio")) window.dispatchEvent(new Event("resize"));
   }
 
   // --- the screen around the picture ----------------------------------------------------------
@@ -183,6 +195,7 @@
   const page = {
     scripted: params.has("script"),
     pixelRatio,
+    setZoomed,
     debug: params.has("debug"),
     openPage(url) {
       const w = window.open(url, "_blank", "noopener");
