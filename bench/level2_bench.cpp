@@ -4,6 +4,7 @@
 //
 //   casefile_level2_bench                       update + draw on the software renderer
 //   CASEFILE_BENCH_GL=1 casefile_level2_bench   also update + draw through OpenGL in a window
+//   CASEFILE_BENCH_ZOOM=3 casefile_level2_bench the same with the scene zoomed 3 x about its centre
 //
 // A frame is Engine::step(1/60 s) and a full redraw; CPU time is the program's main thread.
 // BM_Level2RedrawCheckStill is what the redraw check costs on the level with no frame stepped in
@@ -12,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -30,12 +32,23 @@
 
 namespace {
 
+// The scene zoomed about the centre of the screen by the mouse wheel (1.1 a notch), when
+// CASEFILE_BENCH_ZOOM asks for it.
+std::string zoomLines() {
+    const char* asked = std::getenv("CASEFILE_BENCH_ZOOM");
+    const double zoom = asked ? std::atof(asked) : 1;
+    if (!(zoom > 1)) return {};
+    const int notches = static_cast<int>(std::ceil(std::log(zoom) / std::log(1.1) - 1e-6));
+    return "wheel 512 384 " + std::to_string(notches) + "\nwait 0.5\n";
+}
+
 // The tour up to its level-2 shot, with the magnifier's touch lifted.
 std::string scriptToLevel2() {
     std::ifstream in(CASEFILE_TOUR_SCRIPT);
     std::string line, text;
     while (std::getline(in, line)) {
-        if (line.find("level2_magnifier.png") != std::string::npos) return text + "up 0 870 440\n";
+        if (line.find("level2_magnifier.png") != std::string::npos)
+            return text + "up 0 870 440\n" + zoomLines();
         if (line.rfind("shot ", 0) != 0) text += line + "\n";
     }
     return {};
