@@ -180,7 +180,8 @@ int runWindow(const Options& options, const fs::path& exeDir) {
         }
 
         FullscreenSwitch fullscreen(window, options.windowWidth, options.windowHeight);
-        FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()));
+        FramePacer pacer(pacedByDisplay(window, renderer->sdlRenderer()) &&
+                         renderer->presentWaitsForDisplay());
         StoreLine storeLine(eng->assets());
         bool gameAskedToQuit = false;
         engine::sdl::FrameLoop::Hooks hooks;
@@ -193,6 +194,7 @@ int runWindow(const Options& options, const fs::path& exeDir) {
             return storeLine.update(eng->settings(), pacer.now());
         };
         hooks.drawOver = [&storeLine, &renderer] { storeLine.draw(renderer->sdlRenderer()); };
+        hooks.overShown = [&storeLine] { return !storeLine.shown().empty(); };
         hooks.returned = [&pacer, &recorder](double away) {
             pacer.restart();
             if (recorder) recorder->background(away);

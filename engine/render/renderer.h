@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/geometry.h"
 
@@ -24,6 +25,23 @@ class Renderer {
     // Draws one node tree (tests and benchmarks).
     virtual void drawTree(const Node& root) = 0;
     virtual void present() = 0;
+    // Whether the output still holds the last frame drawn when the next one starts, so that a
+    // frame may draw again only what changed (drawChanged).
+    virtual bool keepsFrame() const { return false; }
+    // The part of a node's content (its own space) that the renderer draws fully opaque, hiding
+    // whatever was drawn under it; empty when none is known (the picture is not loaded yet, or
+    // has see-through pixels everywhere).
+    virtual Rect opaqueCore(const Node& node) const {
+        (void)node;
+        return {};
+    }
+    // Draws again only the parts of the output under `damage` (design space, y up, as a
+    // RedrawCheck answers it) over the last frame drawn; present() then shows what was drawn.
+    // Where the output does not keep its frame, the whole frame is drawn.
+    virtual void drawChanged(const ScreenStack& screens, const std::vector<Rect>& damage) {
+        (void)damage;
+        drawFrame(screens);
+    }
     // Writes what was drawn last to a PNG file; false with a message on failure. On a window,
     // call it before present(): what a window shows after presenting is the system's.
     virtual bool savePNG(const std::filesystem::path& file, std::string* error = nullptr) = 0;

@@ -91,7 +91,7 @@ SDL_Texture* ClipPainter::backdrop(size_t depth) {
     return backdrops_[depth];
 }
 
-// Back to the target one level up, with its clip rectangle.
+// Back to the target one level up, with its clip rectangle (on the output, the frame's own).
 void ClipPainter::restoreTarget() {
     SDL_SetRenderTarget(canvas_.renderer, depth_ == 0 ? nullptr : targets_[depth_ - 1]);
     if (clips_.empty())

@@ -34,8 +34,13 @@ class ClipPainter {
     ClipPainter(const ClipPainter&) = delete;
     ClipPainter& operator=(const ClipPainter&) = delete;
 
-    // A frame starts on the output itself.
-    void beginFrame() { depth_ = 0; }
+    // A frame starts on the output itself, drawn only inside `frameClip` when there is one (a
+    // frame that draws again only what changed).
+    void beginFrame(const SDL_Rect* frameClip = nullptr) {
+        depth_ = 0;
+        clips_.clear();
+        if (frameClip) clips_.push_back(*frameClip);
+    }
     // The output changed size: the targets are made again at the new size.
     void outputResized();
     // Draws the clipping node whose node-to-pixels transform is `px`, with its children.

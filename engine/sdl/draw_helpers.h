@@ -14,11 +14,21 @@
 namespace engine::sdl {
 
 // What the parts of the renderer draw on: the SDL renderer, the output's size in pixels and the
-// number of the frame being drawn (the caches mark what each frame used).
+// number of the frame being drawn (the caches mark what each frame used), and the part of the
+// output being drawn now (the whole, or one rectangle of what changed): what lies wholly
+// outside it need not be handed to SDL.
 struct Canvas {
     SDL_Renderer* renderer = nullptr;
     int width = 0, height = 0;
     unsigned long long frame = 0;
+    SDL_Rect drawn{0, 0, 0, 0};
+
+    // Whether a box in output pixels reaches the part being drawn.
+    bool reaches(float x0, float y0, float x1, float y1) const {
+        return x1 >= static_cast<float>(drawn.x) && y1 >= static_cast<float>(drawn.y) &&
+               x0 <= static_cast<float>(drawn.x + drawn.w) &&
+               y0 <= static_cast<float>(drawn.y + drawn.h);
+    }
 };
 
 inline uint8_t toByte(float v) {

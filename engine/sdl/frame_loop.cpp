@@ -22,7 +22,9 @@ FrameLoop::FrameLoop(Engine& eng, Application& app, SDL_Window* window, SdlRende
       step_(step),
       hooks_(std::move(hooks)),
       events_(eng.input(), eng.renderConfig().designResolution),
-      stepClock_(kStepPeriod, kLongestFrame, clock_()) {}
+      stepClock_(kStepPeriod, kLongestFrame, clock_()) {
+    redraw_.setOpaqueCore([this](const Node& node) { return renderer_.opaqueCore(node); });
+}
 
 void FrameLoop::launch() {
     app_.applicationDidFinishLaunching(eng_);
@@ -97,7 +99,10 @@ FrameLoop::Frame FrameLoop::frame() {
     if (ask(hooks_.hidden)) {
         redraw_.invalidate();
     } else if (redraw_.needsRedraw(eng_.screens())) {
-        renderer_.drawFrame(eng_.screens());
+        if (!redraw_.changedWhole() && !ask(hooks_.overShown))
+            renderer_.drawChanged(eng_.screens(), redraw_.damage());
+        else
+            renderer_.drawFrame(eng_.screens());
         if (hooks_.drawOver) hooks_.drawOver();
         renderer_.present();
         done.presented = true;

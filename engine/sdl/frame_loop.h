@@ -7,7 +7,8 @@
 //   3. the steps: as many fixed steps as the clock says are due, run as one frame (a late frame
 //      catches up at most kLongestFrame; see engine/step_clock.h) at the frame rate the frame's
 //      real interval makes
-//   4. the redraw check: only a frame that looks different from the last one is drawn
+//   4. the redraw check: only a frame that looks different from the last one is drawn, and where
+//      the output keeps its last frame, only the parts that changed
 //   5. draw and present
 //
 // What differs between the platforms stays with them: the clock and its pacing, the window or
@@ -54,6 +55,9 @@ class FrameLoop {
         // and drawn after the game, before the picture is presented.
         std::function<bool()> overChanged;
         std::function<void()> drawOver;
+        // Whether anything is drawn over the game now: a frame that draws again only what
+        // changed would draw it twice over the rest.
+        std::function<bool()> overShown;
     };
 
     struct Frame {

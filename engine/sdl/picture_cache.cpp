@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/sdl/fonts.h"
@@ -37,7 +38,50 @@ bool surfaceIsOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// Pictures smaller than this on either side are not worth a core.
+constexpr int kSmallestCore = 64;
+
+// The largest rectangle the same distance in from every edge with no transparent pixel, found
+// on a table of the transparent pixels above and left of each point.
+void findCore(SDL_Surface* s, Picture& p) {
+    if (s->w < kSmallestCore || s->h < kSmallestCore || s->format->BytesPerPixel != 4) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    const int w = s->w, h = s->h;
+    const uint32_t amask = s->format->Amask;
+    std::vector<uint32_t> sum(static_cast<size_t>(w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                      static_cast<size_t>(y) * s->pitch);
+        uint32_t across = 0;
+        for (int x = 0; x < w; ++x) {
+            across += (row[x] & amask) != amask;
+            sum[static_cast<size_t>(y + 1) * (w + 1) + x + 1] =
+                sum[static_cast<size_t>(y) * (w + 1) + x + 1] + across;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    auto at = [&](int x, int y) { return sum[static_cast<size_t>(y) * (w + 1) + x]; };
+    for (int in = 0; 2 * in + kSmallestCore <= std::min(w, h); ++in) {
+        const int x0 = in, y0 = in, x1 = w - in, y1 = h - in;
+        if (at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0) {
+            p.coreX = x0, p.coreY = y0, p.coreW = x1 - x0, p.coreH = y1 - y0;
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+const Picture* PictureCache::held(const std::string& name) const {
+    auto it = pictures_.find(name);
+    return it == pictures_.end() ? nullptr : &it->second;
+}
+
+const Picture* PictureCache::heldSharper(const std::string& name) const {
+    auto known = sharper_.find(name);
+    if (known == sharper_.end() || known->second.empty()) return nullptr;
+    return held(known->second);
+}
 
 PictureCache::~PictureCache() {
     for (auto& [name, p] : pictures_)
@@ -157,6 +201,10 @@ Picture PictureCache::loadFile(const std::string& path, const std::string& name,
         return p;
     }
     p.opaque = surfaceIsOpaque(s);
+    if (p.opaque)
+        p.coreX = 0, p.coreY = 0, p.coreW = s->w, p.coreH = s->h;
+    else
+        findCore(s, p);
     p.texture = SDL_CreateTextureFromSurface(renderer_, s);
     p.width = s->w;
     p.height = s->h;

@@ -25,6 +25,9 @@ struct Picture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     bool opaque = false;  // no transparent pixel: drawn without blending
+    // A rectangle of the picture (pixels, y down) with no transparent pixel in it, the same
+    // distance in from every edge; empty when there is none worth knowing.
+    int coreX = 0, coreY = 0, coreW = 0, coreH = 0;
     unsigned long long lastUsed = 0;
 };
 
@@ -55,6 +58,10 @@ class PictureCache {
     float sharperArea(unsigned long long frame) const {
         return stretchFrame_ == frame ? stretchArea_ : 0;
     }
+    // The picture of that name when it is held; nothing is loaded.
+    const Picture* held(const std::string& name) const;
+    // Its sharper copy when that is held.
+    const Picture* heldSharper(const std::string& name) const;
     // Lets go of the pictures last drawn more than `age` frames before `frame`.
     void evict(unsigned long long frame, unsigned long long age);
     // Lets go of every picture whose name is not in `names` (and of its sharper copy).

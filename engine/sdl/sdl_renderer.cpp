@@ -5,7 +5,12 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_syswm.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/clipping_node.h"
@@ -14,6 +19,7 @@
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/progress_timer.h"
+#include "engine/render/damage.h"
 #include "engine/screens.h"
 #include "engine/sdl/clip_painter.h"
 #include "engine/sdl/draw_helpers.h"
@@ -72,6 +78,24 @@ void collectUsed(const Node& node, std::unordered_set<std::string>& pictures,
         collectUsed(*child, pictures, labels);
 }
 
+// The tiles what changed is gathered on, in output pixels.
+constexpr int kDamageTile = 32;
+
+// How the output keeps its last frame, so that a frame may draw again only what changed.
+enum class Kept {
+    No,             // every frame is drawn whole (a window that swaps its buffers)
+    WindowSurface,  // the software renderer on a window's surface, drawn whole and shown by
+                    // rectangles
+    CopyToWindow,   // OpenGL drawn in software (Mesa): the back buffer copied to the window by
+                    // rectangles (GLX_MESA_copy_sub_buffer), never swapped
+    Preserved,      // WebGL with a preserved drawing buffer
+};
+
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+// glXCopySubBufferMESA(Display*, GLXDrawable, x, y, width, height), looked up at run time.
+using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+#endif
+
 class SdlRendererImpl final : public SdlRenderer {
   public:
     // The renderer draws into `surface` when it has one (offscreen), and frees it.
@@ -87,6 +111,7 @@ class SdlRendererImpl final : public SdlRenderer {
         design_ = design;
         if (++livingRenderers == 1) Label::setMeasurer(measureText);
         updateOutputSize();
+        kept_ = surface ? Kept::No : findKept();
     }
 
     ~SdlRendererImpl() override {
@@ -115,7 +140,123 @@ class SdlRendererImpl final : public SdlRenderer {
         endFrame();
     }
 
-    void present() override { SDL_RenderPresent(renderer()); }
+    bool keepsFrame() const override { return kept_ != Kept::No; }
+
+    Rect opaqueCore(const Node& node) const override {
+        if (node.opacity() < 255) return {};
+        Size size = node.contentSize();
+        if (node.type() == NodeType::ColorLayer) {
+            if (static_cast<const ColorLayer&>(node).color().a < 255) return {};
+            return {0, 0, size.width, size.height};
+        }
+        if (node.type() != NodeType::Sprite) return {};
+        const std::string& name = static_cast<const Sprite&>(node).picture();
+        Rect core = coreOf(pictures_.held(name), size);
+        // Drawn with either the picture or its sharper copy, as the scale says: both must hide.
+        if (const Picture* sharper = pictures_.heldSharper(name)) {
+            Rect other = coreOf(sharper, size);
+            float x0 = std::max(core.minX(), other.minX()), x1 = std::min(core.maxX(), other.maxX());
+            float y0 = std::max(core.minY(), other.minY()), y1 = std::min(core.maxY(), other.maxY());
+            if (x1 <= x0 || y1 <= y0) return {};
+            core = {x0, y0, x1 - x0, y1 - y0};
+        }
+        return core;
+    }
+
+    // A picture's opaque core in the space of a node of that content size.
+    static Rect coreOf(const Picture* p, Size size) {
+        if (!p || !p->texture || p->coreW <= 0 || p->coreH <= 0) return {};
+        const float kx = size.width / static_cast<float>(p->width);
+        const float ky = size.height / static_cast<float>(p->height);
+        // Picture rows run down, the node's y up.
+        return {static_cast<float>(p->coreX) * kx,
+                size.height - static_cast<float>(p->coreY + p->coreH) * ky,
+                static_cast<float>(p->coreW) * kx, static_cast<float>(p->coreH) * ky};
+    }
+
+    void drawChanged(const ScreenStack& screens, const std::vector<Rect>& damage) override {
+        if (kept_ == Kept::No || screens.inTransition()) {
+            drawFrame(screens);
+            return;
+        }
+        int w = width(), h = height();
+        updateOutputSize();
+        if (w != width() || h != height()) {
+            drawFrame(screens);
+            return;
+        }
+        // What changed, in pixels, a little wider for sampling and rounding at the edges.
+        boxes_.clear();
+        for (const Rect& r : damage) {
+            Rect px = toPixels_.applyRect(r);
+            boxes_.push_back({px.minX() - 2, px.minY() - 2, px.size.width + 4, px.size.height + 4});
+        }
+        parts_ = render::tileCover(boxes_, width(), height(), kDamageTile);
+        if (kept_ == Kept::WindowSurface) {
+            // The software renderer's stretched copies sample differently when cut by a clip
+            // rectangle, so its frame is drawn whole; only the changed parts are shown.
+            drawFrame(screens);
+            partial_ = true;
+            return;
+        }
+        ++canvas_.frame;
+        SDL_SetRenderTarget(renderer(), nullptr);
+        Screen* shown = screens.fadeShownScreen();
+        for (const render::PixelRect& part : parts_) {
+            SDL_Rect clip{part.x, part.y, part.w, part.h};
+            canvas_.drawn = clip;
+            SDL_RenderSetClipRect(renderer(), &clip);
+            SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer(), &clip);
+            clipping_.beginFrame(&clip);
+            if (shown) drawRoot(*shown);
+        }
+        SDL_RenderSetClipRect(renderer(), nullptr);
+        canvas_.drawn = {0, 0, width(), height()};
+        endFrame();
+        partial_ = true;
+    }
+
+    void present() override {
+        const bool partial = partial_;
+        partial_ = false;
+        switch (kept_) {
+            case Kept::WindowSurface:
+                SDL_RenderFlush(renderer());
+                if (SDL_Window* window = SDL_RenderGetWindow(renderer())) {
+                    if (!partial) {
+                        SDL_UpdateWindowSurface(window);
+                    } else if (!parts_.empty()) {
+                        rects_.clear();
+                        for (const auto& p : parts_)
+                            rects_.push_back({p.x, p.y, p.w, p.h});
+                        SDL_UpdateWindowSurfaceRects(window, rects_.data(),
+                                                     static_cast<int>(rects_.size()));
+                    }
+                }
+                return;
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+            case Kept::CopyToWindow: {
+                SDL_RenderFlush(renderer());
+                if (!partial) {
+                    copySubBuffer_(display_, drawable_, 0, 0, width(), height());
+                } else {
+                    // GL counts rows from the bottom.
+                    for (const auto& p : parts_)
+                        copySubBuffer_(display_, drawable_, p.x, height() - p.y - p.h, p.w, p.h);
+                }
+                return;
+            }
+#endif
+            default:
+                SDL_RenderPresent(renderer());
+        }
+    }
+
+    bool presentWaitsForDisplay() const override {
+        return kept_ != Kept::CopyToWindow && kept_ != Kept::WindowSurface;
+    }
 
     bool savePNG(const std::filesystem::path& file, std::string* error) override {
         SDL_RenderFlush(renderer());
@@ -173,9 +314,63 @@ class SdlRendererImpl final : public SdlRenderer {
     }
 
   private:
-    SDL_Renderer* renderer() const { return renderer_.get(); }
-    int width() const { return canvas_.width; }
-    int height() const { return canvas_.height; }
+    SDL_Renderer* renderer() const {
+        return renderer_.get();
+    }
+    int width() const {
+        return canvas_.width;
+    }
+    int height() const {
+        return canvas_.height;
+    }
+
+    // Whether (and how) the window keeps what was drawn from one frame to the next.
+    Kept findKept() {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer(), &info) != 0 || !info.name) return Kept::No;
+        SDL_Window* window = SDL_RenderGetWindow(renderer());
+        if (!window) return Kept::No;
+        const char* choice = SDL_getenv("CASEFILE_KEPT_FRAME");  // "0": every frame whole
+        if (choice && std::strcmp(choice, "0") == 0) return Kept::No;
+        if (std::strcmp(info.name, "software") == 0) return Kept::WindowSurface;
+#ifdef __EMSCRIPTEN__
+        EmscriptenWebGLContextAttributes attributes;
+        EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+        if (context &&
+            emscripten_webgl_get_context_attributes(context, &attributes) ==
+                EMSCRIPTEN_RESULT_SUCCESS &&
+            attributes.preserveDrawingBuffer)
+            return Kept::Preserved;
+#elif defined(SDL_VIDEO_DRIVER_X11)
+        // Only where OpenGL is drawn in software: there a whole frame costs its pixels, and the
+        // copy to the window is itself a picture's worth. A graphics card draws a whole frame
+        // for next to nothing.
+        if (std::strcmp(info.name, "opengl") != 0) return Kept::No;
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return Kept::No;
+        using GetString = const unsigned char* (*)(unsigned);
+        using QueryExtensions = const char* (*)(void*, int);
+        auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        auto queryExtensions =
+            reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+        if (!glGetString || !queryExtensions || !copy) return Kept::No;
+        const auto* drawing = reinterpret_cast<const char*>(glGetString(0x1F01));  // GL_RENDERER
+        const char* extensions =
+            queryExtensions(wm.info.x11.display, DefaultScreen(wm.info.x11.display));
+        if (!drawing || !extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+            return Kept::No;
+        if (!std::strstr(drawing, "llvmpipe") && !std::strstr(drawing, "softpipe") &&
+            !std::strstr(drawing, "Software Rasterizer"))
+            return Kept::No;
+        display_ = wm.info.x11.display;
+        drawable_ = wm.info.x11.window;
+        copySubBuffer_ = copy;
+        return Kept::CopyToWindow;
+#endif
+        return Kept::No;
+    }
 
     // --- frame ---
     void updateOutputSize() {
@@ -197,6 +392,8 @@ class SdlRendererImpl final : public SdlRenderer {
     void beginFrame() {
         ++canvas_.frame;
         updateOutputSize();
+        canvas_.drawn = {0, 0, width(), height()};
+        partial_ = false;
         SDL_SetRenderTarget(renderer(), nullptr);
         SDL_RenderSetClipRect(renderer(), nullptr);
         SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
@@ -251,7 +448,32 @@ class SdlRendererImpl final : public SdlRenderer {
             drawNode(*c, px);
     }
 
+    // Whether a node's box (its content, `by` pixels wider) reaches the part being drawn.
+    bool reaches(const Node& node, const Transform& px, float by = 0) const {
+        Size s = node.contentSize();
+        Rect r = px.applyRect({0, 0, s.width, s.height});
+        return canvas_.reaches(r.minX() - by, r.minY() - by, r.maxX() + by, r.maxY() + by);
+    }
+
     void drawSelf(const Node& node, const Transform& px) {
+        switch (node.type()) {
+            case NodeType::ColorLayer:
+            case NodeType::Sprite:
+            case NodeType::MenuButton:
+                if (!reaches(node, px, 1)) return;
+                break;
+            case NodeType::Label:
+                // Text may reach a little past its box (as the redraw check allows for).
+                if (!reaches(node, px,
+                             4 + 0.2f *
+                                     std::max(node.contentSize().width, node.contentSize().height) *
+                                     std::max(std::fabs(px.a) + std::fabs(px.c),
+                                              std::fabs(px.b) + std::fabs(px.d))))
+                    return;
+                break;
+            default:
+                break;
+        }
         switch (node.type()) {
             case NodeType::ColorLayer: {
                 auto& layer = static_cast<const ColorLayer&>(node);
@@ -303,6 +525,16 @@ class SdlRendererImpl final : public SdlRenderer {
     Canvas canvas_;
     Transform toPixels_;
     unsigned long long sweptAt_ = 0;  // the screen stack's changes() at the last release
+    Kept kept_ = Kept::No;
+    bool partial_ = false;  // the last frame drawn was drawn in parts_
+    std::vector<Rect> boxes_;
+    std::vector<render::PixelRect> parts_;
+    std::vector<SDL_Rect> rects_;
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+    void* display_ = nullptr;
+    unsigned long drawable_ = 0;
+    CopySubBuffer copySubBuffer_ = nullptr;
+#endif
     VertexBatch batch_;
     PictureCache pictures_;
     TextPainter text_;
@@ -328,6 +560,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, bool vsy
     startImages();
     // Our drawing goes only through SDL_Renderer, so batching is safe whatever driver is chosen.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The software renderer draws into the window's own surface, shown by rectangles, rather
+    // than into a texture of a hidden OpenGL renderer copied whole every frame.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);

@@ -179,6 +179,8 @@ void ShapePainter::drawParticles(const ParticleSystem& system, const Transform& 
             continue;
         budget -= static_cast<double>(reach) * reach;
         if (budget < 0) break;
+        // Counted in the budget either way, so that a frame drawn in parts leaves out the same.
+        if (!canvas_.reaches(c.x - reach, c.y - reach, c.x + reach, c.y + reach)) continue;
         SDL_Color col{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
                       scaleAlpha(toByte(p.color.a), opacity)};
         // From the picture's top-left corner round to its bottom-left, as the texture runs: the

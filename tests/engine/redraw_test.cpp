@@ -202,3 +202,186 @@ TEST_F(RedrawTest, InvalidatingRedrawsTheNextFrameOnly) {
     EXPECT_TRUE(check.needsRedraw(eng.screens()));
     EXPECT_FALSE(check.needsRedraw(eng.screens()));
 }
+
+namespace {
+
+// Where a frame changed: two colour layers at known places, one with a child that moves with it.
+class DamageScene : public CoreTest {
+  public:
+    using CoreTest::eng;
+    using CoreTest::frame;
+    using CoreTest::frames;
+    using CoreTest::screen;
+    void TestBody() override {}
+
+    DamageScene() {
+        left = screen->addChild(ColorLayer::create(eng, {255, 0, 0, 255}, {100, 100}));
+        left->setPosition(100, 100);
+        right = screen->addChild(ColorLayer::create(eng, {0, 255, 0, 255}, {50, 50}));
+        right->setPosition(700, 500);
+        inner = right->addChild(ColorLayer::create(eng, {0, 0, 255, 255}, {10, 10}));
+        inner->setPosition(200, 0);  // (900, 500) in the world
+        frame();
+        check.needsRedraw(eng.screens());
+    }
+
+    // Whether the damage named the design point.
+    bool named(Vec2 p) const {
+        for (const Rect& r : check.damage())
+            if (r.containsPoint(p)) return true;
+        return false;
+    }
+
+    RedrawCheck check;
+    ColorLayer *left = nullptr, *right = nullptr, *inner = nullptr;
+};
+
+}  // namespace
+
+TEST(DamageTest, AChangeNamesWhereTheNodeAndItsChildrenWereAndAreAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::function<void(DamageScene&)> apply;
+        std::vector<Vec2> named, notNamed;
+    };
+    const std::vector<Case> cases = {
+        {"a colour",
+         [](DamageScene& t) {
+             t.left->setColor({1, 2, 3, 255});
+         },
+         {{150, 150}},
+         {{725, 525}, {905, 505}}},
+        {"a move: the old place and the new",
+         [](DamageScene& t) { t.left->setPosition(300, 100); },
+         {{105, 150}, {395, 150}},
+         {{250, 150}, {725, 525}}},
+        {"a parent's move takes its child along",
+         [](DamageScene& t) { t.right->setPosition(700, 300); },
+         {{905, 505}, {905, 305}},
+         {{150, 150}, {800, 400}}},
+        {"a child alone",
+         [](DamageScene& t) { t.inner->setOpacity(10); },
+         {{905, 505}},
+         {{725, 525}, {150, 150}}},
+        {"a parent's opacity reaches its child",
+         [](DamageScene& t) { t.right->setOpacity(0); },
+         {{725, 525}, {905, 505}},
+         {{150, 150}}},
+    };
+    for (const Case& c : cases) {
+        DamageScene t;
+        c.apply(t);
+        t.frame();
+        ASSERT_TRUE(t.check.needsRedraw(t.eng.screens())) << c.what;
+        ASSERT_FALSE(t.check.changedWhole()) << c.what;
+        for (Vec2 p : c.named)
+            EXPECT_TRUE(t.named(p)) << c.what << ": (" << p.x << ", " << p.y << ") not named";
+        for (Vec2 p : c.notNamed)
+            EXPECT_FALSE(t.named(p)) << c.what << ": (" << p.x << ", " << p.y << ") named";
+    }
+}
+
+TEST(DamageTest, NodesThatComeOrGoTheFirstFrameAFadeAndAnInvalidatedOutputChangeTheWhole) {
+    const std::vector<std::pair<const char*, std::function<void(DamageScene&)>>> cases = {
+        {"a child added",
+         [](DamageScene& t) { t.right->addChild(Sprite::create(t.eng, "a.png")); }},
+        {"a node hidden (its children are no longer walked)",
+         [](DamageScene& t) { t.right->setVisible(false); }},
+        {"a fade",
+         [](DamageScene& t) { t.eng.screens().replaceWithFade(Screen::create(t.eng), 1); }},
+        {"invalidated", [](DamageScene& t) { t.check.invalidate(); }},
+    };
+    for (const auto& [what, apply] : cases) {
+        DamageScene t;
+        apply(t);
+        t.frame();
+        ASSERT_TRUE(t.check.needsRedraw(t.eng.screens())) << what;
+        EXPECT_TRUE(t.check.changedWhole()) << what;
+        EXPECT_TRUE(t.check.damage().empty()) << what;
+    }
+    DamageScene t;
+    RedrawCheck fresh;
+    EXPECT_TRUE(fresh.needsRedraw(t.eng.screens()));
+    EXPECT_TRUE(fresh.changedWhole());
+}
+
+TEST(DamageTest, MovingParticlesNameEachParticleNotTheBoxAroundThemAll) {
+    DamageScene t;
+    ParticleDefinition def;
+    def.duration = -1;
+    def.life = 5;
+    def.emissionRate = 2;
+    def.startSize = 8;
+    def.speed = 0;
+    def.gravity = {0, -50};
+    def.positionVariance = {400, 0};
+    auto* system = t.screen->addChild(ParticleSystem::create(t.eng, def));
+    system->setPosition(512, 400);
+    t.frames(60);
+    t.check.needsRedraw(t.eng.screens());
+    t.frame();
+    ASSERT_TRUE(t.check.needsRedraw(t.eng.screens()));
+    ASSERT_FALSE(t.check.changedWhole());
+    ASSERT_GE(system->particles().size(), 2u);
+    for (const Particle& p : system->particles())
+        EXPECT_TRUE(t.named(p.position + Vec2(512, 400))) << "a particle is not named";
+    float area = 0;
+    for (const Rect& r : t.check.damage())
+        area += r.size.width * r.size.height;
+    // Each particle's box before and after, not the band they are spread over.
+    EXPECT_LT(area, 2.0f * static_cast<float>(system->particles().size()) * 14 * 14 + 1);
+}
+
+TEST(DamageTest, AChangeHiddenUnderAStillOpaqueNodeDrawnOverItIsNotNamed) {
+    // `top` (an opaque layer drawn after `left`) covers 50..350 both ways; `left` lies under it.
+    struct Case {
+        const char* what;
+        std::function<void(DamageScene&, ColorLayer& top)> apply;
+        Vec2 at;
+        bool named;
+    };
+    const std::vector<Case> cases = {
+        {"under the cover",
+         [](DamageScene& t, ColorLayer&) { t.left->setOpacity(9); },
+         {150, 150},
+         false},
+        {"under a cover that moved too",
+         [](DamageScene& t, ColorLayer& top) {
+             t.left->setOpacity(9);
+             top.setPosition(60, 50);
+         },
+         {150, 150},
+         true},
+        {"under a cover seen through",
+         [](DamageScene& t, ColorLayer& top) {
+             t.left->setOpacity(9);
+             top.setOpacity(200);
+         },
+         {150, 150},
+         true},
+        {"moved half out from under it: the old place stays hidden",
+         [](DamageScene& t, ColorLayer&) { t.left->setPosition(300, 100); },
+         {150, 150},
+         false},
+        {"moved half out from under it: the new place shows",
+         [](DamageScene& t, ColorLayer&) { t.left->setPosition(300, 100); },
+         {375, 150},
+         true},
+    };
+    for (const Case& c : cases) {
+        DamageScene t;
+        auto* top = t.screen->addChild(ColorLayer::create(t.eng, {9, 9, 9, 255}, {300, 300}), 1);
+        top->setPosition(50, 50);
+        t.check.setOpaqueCore([](const Node& n) {
+            bool opaque = n.type() == NodeType::ColorLayer && n.opacity() == 255;
+            return opaque ? Rect{0, 0, n.contentSize().width, n.contentSize().height} : Rect{};
+        });
+        t.frame();
+        t.check.needsRedraw(t.eng.screens());
+        c.apply(t, *top);
+        t.frame();
+        ASSERT_TRUE(t.check.needsRedraw(t.eng.screens())) << c.what;
+        ASSERT_FALSE(t.check.changedWhole()) << c.what;
+        EXPECT_EQ(t.named(c.at), c.named) << c.what;
+    }
+}
