@@ -80,6 +80,8 @@ void collectUsed(const Node& node, std::unordered_set<std::string>& pictures,
 
 // The tiles what changed is gathered on, in output pixels.
 constexpr int kDamageTile = 32;
+// In the browser, frames of more parts than this are drawn whole.
+constexpr size_t kMostPartsInBrowser = 4;
 
 // How the output keeps its last frame, so that a frame may draw again only what changed.
 enum class Kept {
@@ -192,6 +194,13 @@ class SdlRendererImpl final : public SdlRenderer {
             boxes_.push_back({px.minX() - 2, px.minY() - 2, px.size.width + 4, px.size.height + 4});
         }
         parts_ = render::tileCover(boxes_, width(), height(), kDamageTile);
+        if (kept_ == Kept::Preserved && parts_.size() > kMostPartsInBrowser) {
+            // In the browser the page's own time goes on the calls, not the pixels (the GPU
+            // process fills them): many parts, each its own pass over the tree, cost more than
+            // one whole frame.
+            drawFrame(screens);
+            return;
+        }
         if (kept_ == Kept::WindowSurface) {
             // The software renderer's stretched copies sample differently when cut by a clip
             // rectangle, so its frame is drawn whole; only the changed parts are shown.
