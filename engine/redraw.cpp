@@ -17,6 +17,9 @@ namespace engine {
 
 namespace {
 
+// Frames a node must stand still before what is drawn up to it is kept as one picture.
+constexpr uint32_t kStillFrames = 3;
+
 bool empty(const Rect& r) {
     return !(r.size.width > 0 && r.size.height > 0);
 }
@@ -90,9 +93,32 @@ bool RedrawCheck::needsRedraw(const ScreenStack& screens) {
         }
     }
     if (whole_) damage_.clear();
+    findStillPart(screenChanged || nodesChanged || invalid_);
     bool redraw = anyChanged || invalid_;
     invalid_ = false;
     return redraw;
+}
+
+void RedrawCheck::findStillPart(bool restart) {
+    firstMoving_ = nullptr;
+    stillCount_ = seen_.size();
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        Seen& now = seen_[i];
+        now.still = !restart && now.stamp == before_[i].stamp ? before_[i].still + 1 : 0;
+        if (now.still < kStillFrames && firstMoving_ == nullptr) firstMoving_ = now.visited;
+    }
+    // What is drawn before the renderer visits that node: the entries before its first one (a
+    // clipping node's own entry comes before its stencil's and children's).
+    if (firstMoving_)
+        for (size_t i = 0; i < seen_.size(); ++i)
+            if (seen_[i].visited == firstMoving_) {
+                stillCount_ = i;
+                break;
+            }
+    uint64_t signature = 1469598103934665603ull;
+    for (size_t i = 0; i < stillCount_; ++i)
+        signature = (signature ^ seen_[i].stamp) * 1099511628211ull;
+    stillSignature_ = signature ^ stillCount_;
 }
 
 void RedrawCheck::number(uint64_t v) {
@@ -136,6 +162,9 @@ void RedrawCheck::addDamage(const Rect& r, size_t at) {
 Rect RedrawCheck::walk(const Node& node, const Transform& world) {
     const size_t at = seen_.size();
     seen_.push_back({});
+    // Inside a clipping node the renderer draws the whole of it at once.
+    const Node* visited = outerClip_ ? outerClip_ : &node;
+    seen_[at].visited = visited;
     if (!node.isVisible()) {
         seen_[at].stamp = node.identity() << 1 | 1;
         seen_[at].end = static_cast<uint32_t>(seen_.size());
@@ -197,6 +226,7 @@ Rect RedrawCheck::walk(const Node& node, const Transform& world) {
     }
     const bool clips = node.type() == NodeType::ClippingNode;
     clipping_ += clips;
+    if (clips && !outerClip_) outerClip_ = &node;
     if (clips) {
         if (const Node* stencil = static_cast<const ClippingNode&>(node).stencil())
             box = unite(box, walk(*stencil, world * stencil->nodeToParentTransform()));
@@ -205,11 +235,13 @@ Rect RedrawCheck::walk(const Node& node, const Transform& world) {
         picture.stamp = static_cast<const ProgressTimer&>(node).sprite().drawnStamp() << 1;
         picture.box = box;
         picture.end = static_cast<uint32_t>(seen_.size() + 1);
+        picture.visited = visited;
         seen_.push_back(picture);
     }
     for (const Node* child : node.children())
         box = unite(box, walk(*child, world * child->nodeToParentTransform()));
     clipping_ -= clips;
+    if (outerClip_ == &node) outerClip_ = nullptr;
     // A system with children of its own: they move with it, so its whole box changes with it.
     if (!node.children().empty()) particlesTo = particlesFrom;
     seen_[at] = {node.drawnStamp() << 1,
@@ -217,7 +249,9 @@ Rect RedrawCheck::walk(const Node& node, const Transform& world) {
                  particlesFrom,
                  particlesTo,
                  static_cast<uint32_t>(seen_.size()),
-                 core};
+                 core,
+                 visited,
+                 0};
     return box;
 }
 

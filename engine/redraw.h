@@ -44,6 +44,14 @@ class RedrawCheck {
     // What changed, when not the whole (design space; boxes may overlap, none is empty).
     const std::vector<Rect>& damage() const { return damage_; }
 
+    // The first node, in the order the renderer visits them, that changed in one of the last
+    // few frames: what is drawn before it is reached has stood still (a clipping node counts as
+    // one, changed when anything in it did). Nothing when everything stood still. The signature
+    // is the same exactly while the nodes before it and what they show are the same.
+    bool hasStillPart() const { return stillCount_ > 0; }
+    const Node* firstMoving() const { return firstMoving_; }
+    uint64_t stillSignature() const { return stillSignature_; }
+
     // Where the renderer draws a node fully opaque (its own space; empty when nowhere): a change
     // wholly under a still node that hides it changes no pixel, and is not named.
     void setOpaqueCore(std::function<Rect(const Node&)> core) { core_ = std::move(core); }
@@ -57,6 +65,8 @@ class RedrawCheck {
         uint32_t particlesFrom = 0, particlesTo = 0;
         uint32_t end = 0;  // the entry after the node's subtree
         Rect core;         // drawn opaque, in the world (upright nodes outside clipping only)
+        const Node* visited = nullptr;  // the node the renderer visits for this entry
+        uint32_t still = 0;             // frames the entry has stood still
     };
 
     Rect walk(const Node& node, const Transform& world);
@@ -64,6 +74,7 @@ class RedrawCheck {
     void real(float v);
     // Names `r`, changed by entry `at`, unless a still node drawn after it hides it.
     void addDamage(const Rect& r, size_t at);
+    void findStillPart(bool restart);
 
     // What was seen at the last call and what is seen now (swapped at each call).
     std::vector<uint64_t> numbers_;
@@ -74,6 +85,10 @@ class RedrawCheck {
     std::function<Rect(const Node&)> core_;
     std::vector<uint32_t> covers_;  // entries whose opaque core stood still
     int clipping_ = 0;              // inside a clipping node or its stencil
+    const Node* outerClip_ = nullptr;
+    const Node* firstMoving_ = nullptr;
+    size_t stillCount_ = 0;
+    uint64_t stillSignature_ = 0;
     bool differs_ = false;
     bool invalid_ = true;
     bool whole_ = true;

@@ -2,6 +2,7 @@
 // renderers for a window or for an offscreen surface.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,13 @@ class Renderer {
     // Whether the output still holds the last frame drawn when the next one starts, so that a
     // frame may draw again only what changed (drawChanged).
     virtual bool keepsFrame() const { return false; }
+    // What the renderer visits before `firstMoving` (everything when it is null) has stood still
+    // for a few frames, and `signature` changes whenever that part does (RedrawCheck's
+    // firstMoving and stillSignature): a renderer may keep it as one picture and draw only the
+    // rest over it. `has` false: nothing stood still.
+    virtual void setStillPart(bool has, const Node* firstMoving, uint64_t signature) {
+        (void)has, (void)firstMoving, (void)signature;
+    }
     // The part of a node's content (its own space) that the renderer draws fully opaque, hiding
     // whatever was drawn under it; empty when none is known (the picture is not loaded yet, or
     // has see-through pixels everywhere).

@@ -93,7 +93,7 @@ SDL_Texture* ClipPainter::backdrop(size_t depth) {
 
 // Back to the target one level up, with its clip rectangle (on the output, the frame's own).
 void ClipPainter::restoreTarget() {
-    SDL_SetRenderTarget(canvas_.renderer, depth_ == 0 ? nullptr : targets_[depth_ - 1]);
+    SDL_SetRenderTarget(canvas_.renderer, depth_ == 0 ? base_ : targets_[depth_ - 1]);
     if (clips_.empty())
         SDL_RenderSetClipRect(canvas_.renderer, nullptr);
     else

@@ -34,10 +34,11 @@ class ClipPainter {
     ClipPainter(const ClipPainter&) = delete;
     ClipPainter& operator=(const ClipPainter&) = delete;
 
-    // A frame starts on the output itself, drawn only inside `frameClip` when there is one (a
-    // frame that draws again only what changed).
-    void beginFrame(const SDL_Rect* frameClip = nullptr) {
+    // A frame starts on the output itself (or on `base`), drawn only inside `frameClip` when
+    // there is one (a frame that draws again only what changed).
+    void beginFrame(const SDL_Rect* frameClip = nullptr, SDL_Texture* base = nullptr) {
         depth_ = 0;
+        base_ = base;
         clips_.clear();
         if (frameClip) clips_.push_back(*frameClip);
     }
@@ -79,6 +80,7 @@ class ClipPainter {
     bool premultiplied_ = false;
     std::vector<SDL_Rect> clips_;
     size_t depth_ = 0;
+    SDL_Texture* base_ = nullptr;    // what the frame is drawn into (none: the output)
     std::deque<Polygons> stencils_;  // one per nesting level; a deque keeps references valid
     size_t level_ = 0;
     std::vector<Vec2> clipped_;

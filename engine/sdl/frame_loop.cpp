@@ -99,6 +99,8 @@ FrameLoop::Frame FrameLoop::frame() {
     if (ask(hooks_.hidden)) {
         redraw_.invalidate();
     } else if (redraw_.needsRedraw(eng_.screens())) {
+        renderer_.setStillPart(redraw_.hasStillPart(), redraw_.firstMoving(),
+                               redraw_.stillSignature());
         if (!redraw_.changedWhole() && !ask(hooks_.overShown))
             renderer_.drawChanged(eng_.screens(), redraw_.damage());
         else

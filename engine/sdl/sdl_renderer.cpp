@@ -114,9 +114,13 @@ class SdlRendererImpl final : public SdlRenderer {
         if (++livingRenderers == 1) Label::setMeasurer(measureText);
         updateOutputSize();
         kept_ = surface ? Kept::No : findKept();
+        // On a window that draws every frame whole the frame costs what it did (a graphics
+        // card draws a whole frame for next to nothing); offscreen, for tests that compare.
+        stillKept_ = surface != nullptr || kept_ != Kept::No;
     }
 
     ~SdlRendererImpl() override {
+        if (still_) SDL_DestroyTexture(still_);
         if (--livingRenderers == 0 && !metricsForGood) Label::setMeasurer(nullptr);
     }
 
@@ -126,7 +130,10 @@ class SdlRendererImpl final : public SdlRenderer {
             releaseUnused(screens);
         }
         beginFrame();
-        if (Screen* shown = screens.fadeShownScreen()) drawRoot(*shown);
+        if (Screen* shown = screens.fadeShownScreen()) {
+            prepareStill(*shown);
+            drawScene(*shown);
+        }
         if (screens.inTransition()) {
             float black = std::clamp(screens.fadeBlackness(), 0.0f, 1.0f);
             SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_BLEND);
@@ -143,6 +150,15 @@ class SdlRendererImpl final : public SdlRenderer {
     }
 
     bool keepsFrame() const override { return kept_ != Kept::No; }
+
+    void setStillPart(bool has, const Node* firstMoving, uint64_t signature) override {
+        stillWanted_ = has && stillKept_;
+        firstMoving_ = firstMoving;
+        stillSignature_ = signature;
+    }
+
+    // Whether the still part is kept as a picture at all (tests compare with and without).
+    void keepStillPart(bool keep) override { stillKept_ = keep; }
 
     Rect opaqueCore(const Node& node) const override {
         if (node.opacity() < 255) return {};
@@ -209,17 +225,20 @@ class SdlRendererImpl final : public SdlRenderer {
             return;
         }
         ++canvas_.frame;
-        SDL_SetRenderTarget(renderer(), nullptr);
         Screen* shown = screens.fadeShownScreen();
+        if (shown) prepareStill(*shown);
+        SDL_SetRenderTarget(renderer(), nullptr);
         for (const render::PixelRect& part : parts_) {
             SDL_Rect clip{part.x, part.y, part.w, part.h};
             canvas_.drawn = clip;
             SDL_RenderSetClipRect(renderer(), &clip);
-            SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer(), &clip);
+            if (!usingStill_) {
+                SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
+                SDL_RenderFillRect(renderer(), &clip);
+            }
             clipping_.beginFrame(&clip);
-            if (shown) drawRoot(*shown);
+            if (shown) drawScene(*shown);
         }
         SDL_RenderSetClipRect(renderer(), nullptr);
         canvas_.drawn = {0, 0, width(), height()};
@@ -388,7 +407,11 @@ class SdlRendererImpl final : public SdlRenderer {
             w = surface_ ? surface_->w : 1;
             h = surface_ ? surface_->h : 1;
         }
-        if (w != width() || h != height()) clipping_.outputResized();
+        if (w != width() || h != height()) {
+            clipping_.outputResized();
+            if (still_) SDL_DestroyTexture(still_);
+            still_ = nullptr;
+        }
         canvas_.width = w;
         canvas_.height = h;
         float dw = design_.width > 0 ? design_.width : 1,
@@ -429,6 +452,60 @@ class SdlRendererImpl final : public SdlRenderer {
         text_.keepOnly(labels);
     }
 
+    // --- the still part: what is drawn before the first node that moves, kept as one picture
+    // of the output's size, drawn exactly as it would be on the output (from black, the same
+    // blending), then copied over unblended ---
+    void prepareStill(const Node& root) {
+        usingStill_ = false;
+        if (!stillWanted_) return;
+        if (!still_) {
+            still_ = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, width(), height());
+            if (!still_) {
+                stillKept_ = false;
+                return;
+            }
+            SDL_SetTextureBlendMode(still_, SDL_BLENDMODE_NONE);
+            setScaleMode(still_, SDL_ScaleModeNearest);
+            stillValid_ = false;
+        }
+        if (!stillValid_ || stillBuilt_ != stillSignature_) {
+            const SDL_Rect saved = canvas_.drawn;
+            canvas_.drawn = {0, 0, width(), height()};
+            SDL_SetRenderTarget(renderer(), still_);
+            SDL_RenderSetClipRect(renderer(), nullptr);
+            SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer());
+            clipping_.beginFrame(nullptr, still_);
+            pass_ = Pass::StillOnly;
+            reached_ = false;
+            drawRoot(root);
+            pass_ = Pass::All;
+            SDL_SetRenderTarget(renderer(), nullptr);
+            clipping_.beginFrame();
+            canvas_.drawn = saved;
+            stillBuilt_ = stillSignature_;
+            stillValid_ = true;
+        }
+        usingStill_ = true;
+    }
+
+    // The scene over the part being drawn (the clip rectangle set): the still picture and the
+    // rest over it, or the whole scene.
+    void drawScene(const Node& root) {
+        if (!usingStill_) {
+            drawRoot(root);
+            return;
+        }
+        const SDL_Rect part = canvas_.drawn;
+        SDL_RenderCopy(renderer(), still_, &part, &part);
+        pass_ = Pass::MovingOnly;
+        reached_ = false;
+        drawRoot(root);
+        pass_ = Pass::All;
+    }
+
     // --- the walk ---
     void drawRoot(const Node& root) {
         Transform parent = root.parent() ? root.parent()->nodeToWorldTransform() : Transform{};
@@ -437,9 +514,13 @@ class SdlRendererImpl final : public SdlRenderer {
 
     // Children with a negative z-order behind the node, the rest in front, in drawing order.
     void drawNode(const Node& node, const Transform& parentPixels) {
+        if (&node == firstMoving_) reached_ = true;
+        if (pass_ == Pass::StillOnly && reached_) return;
         if (!node.isVisible()) return;
         Transform px = parentPixels * node.nodeToParentTransform();
         if (node.type() == NodeType::ClippingNode) {
+            // A clipping node is still or moving as a whole.
+            if (pass_ == Pass::MovingOnly && !reached_) return;
             clipping_.draw(static_cast<const ClippingNode&>(node), px);
             return;
         }
@@ -465,6 +546,8 @@ class SdlRendererImpl final : public SdlRenderer {
     }
 
     void drawSelf(const Node& node, const Transform& px) {
+        if (pass_ == Pass::MovingOnly && !reached_) return;
+        if (pass_ == Pass::StillOnly && reached_) return;
         switch (node.type()) {
             case NodeType::ColorLayer:
             case NodeType::Sprite:
@@ -535,6 +618,14 @@ class SdlRendererImpl final : public SdlRenderer {
     Transform toPixels_;
     unsigned long long sweptAt_ = 0;  // the screen stack's changes() at the last release
     Kept kept_ = Kept::No;
+    // The still part (see prepareStill).
+    enum class Pass { All, StillOnly, MovingOnly };
+    Pass pass_ = Pass::All;
+    bool reached_ = false;  // the walk has visited firstMoving_
+    bool stillKept_ = true, stillWanted_ = false, stillValid_ = false, usingStill_ = false;
+    const Node* firstMoving_ = nullptr;
+    uint64_t stillSignature_ = 0, stillBuilt_ = 0;
+    SDL_Texture* still_ = nullptr;
     bool partial_ = false;  // the last frame drawn was drawn in parts_
     std::vector<Rect> boxes_;
     std::vector<render::PixelRect> parts_;

@@ -31,6 +31,9 @@ class SdlRenderer : public Renderer {
     virtual SDL_Renderer* sdlRenderer() = 0;
     // Whether presenting waits for the display (vsync); when it does not, the caller paces.
     virtual bool presentWaitsForDisplay() const = 0;
+    // Whether the part of a frame that stood still is kept as one picture (setStillPart); on
+    // by default. Tests turn it off to compare.
+    virtual void keepStillPart(bool keep) = 0;
     // The names of the pictures held as textures now, sorted (for tests and diagnostics).
     virtual std::vector<std::string> picturesHeld() const = 0;
     // How many output pixels one texel covered in the last frame drawn, of the largest picture

@@ -39,17 +39,37 @@ class RedrawPixels : public GameTest {
                 kWidth, kHeight, eng().assets(), eng().renderConfig().designResolution, &error);
             ASSERT_TRUE(renderer) << error;
         }
+        if (!cached) {
+            renderer->keepStillPart(false);
+            cached = engine::sdl::SdlRenderer::offscreen(
+                kWidth, kHeight, eng().assets(), eng().renderConfig().designResolution, &error);
+            ASSERT_TRUE(cached) << error;
+        }
         engine::RedrawCheck check;
         check.setOpaqueCore(
             [this](const engine::Node& node) { return renderer->opaqueCore(node); });
         std::vector<uint32_t> shown;
         bool drawnLast = true;
         int skippedInRow = 0, stale = 0;
-        int outside = 0;
+        int outside = 0, unlike = 0;
         auto hook = [&] {
             if (check.needsRedraw(eng().screens())) {
                 renderer->drawFrame(eng().screens());
                 std::vector<uint32_t> now = pixels();
+                // Beside it, the part that stood still kept as one picture and the rest over it.
+                cached->setStillPart(check.hasStillPart(), check.firstMoving(),
+                                     check.stillSignature());
+                cached->drawFrame(eng().screens());
+                std::vector<uint32_t> kept = pixels(*cached);
+                size_t off = 0, at = 0;
+                for (size_t i = 0; i < now.size(); ++i)
+                    if (kept[i] != now[i] && off++ == 0) at = i;
+                if (off > 0 && unlike++ < 5)
+                    ADD_FAILURE() << "the still part kept as one picture differs from a full "
+                                     "redraw on "
+                                  << topKind() << " at " << eng().time() << " s: " << off
+                                  << " pixels, the first at (" << at % kWidth << ", " << at / kWidth
+                                  << ")";
                 if (!check.changedWhole() && !shown.empty()) {
                     std::string scene = topKind();
                     ++partial[scene];
@@ -107,15 +127,17 @@ class RedrawPixels : public GameTest {
         return false;
     }
 
-    std::vector<uint32_t> pixels() {
+    std::vector<uint32_t> pixels() { return pixels(*renderer); }
+    static std::vector<uint32_t> pixels(engine::sdl::SdlRenderer& from) {
         std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
-        SDL_RenderReadPixels(renderer->sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+        SDL_RenderReadPixels(from.sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
                              kWidth * 4);
         return out;
     }
 
     GameApplication app;
-    std::unique_ptr<engine::sdl::SdlRenderer> renderer;
+    // Every frame drawn whole; and with the part that stood still kept as one picture.
+    std::unique_ptr<engine::sdl::SdlRenderer> renderer, cached;
     std::map<std::string, int> skipped, compared, partial;
 };
 
