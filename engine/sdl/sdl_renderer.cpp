@@ -173,8 +173,10 @@ class SdlRendererImpl final : public SdlRenderer {
         // Drawn with either the picture or its sharper copy, as the scale says: both must hide.
         if (const Picture* sharper = pictures_.heldSharper(name)) {
             Rect other = coreOf(sharper, size);
-            float x0 = std::max(core.minX(), other.minX()), x1 = std::min(core.maxX(), other.maxX());
-            float y0 = std::max(core.minY(), other.minY()), y1 = std::min(core.maxY(), other.maxY());
+            float x0 = std::max(core.minX(), other.minX()),
+                  x1 = std::min(core.maxX(), other.maxX());
+            float y0 = std::max(core.minY(), other.minY()),
+                  y1 = std::min(core.maxY(), other.maxY());
             if (x1 <= x0 || y1 <= y0) return {};
             core = {x0, y0, x1 - x0, y1 - y0};
         }
