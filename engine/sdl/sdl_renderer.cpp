@@ -140,12 +140,15 @@ class SdlRendererImpl final : public SdlRenderer {
             SDL_SetRenderDrawColor(renderer(), 0, 0, 0, toByte(black));
             SDL_RenderFillRect(renderer(), nullptr);
         }
+        noteStretch(true);
         endFrame();
     }
 
     void drawTree(const Node& root) override {
         beginFrame();
+        usingStill_ = false;
         drawRoot(root);
+        noteStretch(true);
         endFrame();
     }
 
@@ -244,6 +247,7 @@ class SdlRendererImpl final : public SdlRenderer {
         }
         SDL_RenderSetClipRect(renderer(), nullptr);
         canvas_.drawn = {0, 0, width(), height()};
+        noteStretch(false);
         endFrame();
         partial_ = true;
     }
@@ -332,15 +336,21 @@ class SdlRendererImpl final : public SdlRenderer {
         return c;
     }
 
-    int outputWidth() const override { return width(); }
-    int outputHeight() const override { return height(); }
-    SDL_Renderer* sdlRenderer() override { return renderer(); }
-    std::vector<std::string> picturesHeld() const override { return pictures_.names(); }
+    int outputWidth() const override {
+        return width();
+    }
+    int outputHeight() const override {
+        return height();
+    }
+    SDL_Renderer* sdlRenderer() override {
+        return renderer();
+    }
+    std::vector<std::string> picturesHeld() const override {
+        return pictures_.names();
+    }
     float sharperStretch() const override {
         const float output = static_cast<float>(width()) * static_cast<float>(height());
-        return pictures_.sharperArea(canvas_.frame) >= output / 2
-                   ? pictures_.sharperStretch(canvas_.frame)
-                   : 0;
+        return shownArea_ >= output / 2 ? shownStretch_ : 0;
     }
 
   private:
@@ -489,8 +499,20 @@ class SdlRendererImpl final : public SdlRenderer {
             canvas_.drawn = saved;
             stillBuilt_ = stillSignature_;
             stillValid_ = true;
+            stillArea_ = pictures_.sharperArea(canvas_.frame);
+            stillStretch_ = pictures_.sharperStretch(canvas_.frame);
         }
         usingStill_ = true;
+    }
+
+    // What the picture now shown drew from sharper copies (see sharperStretch): this frame's,
+    // with the still picture's when it is shown; a frame drawn in parts that drew none keeps the
+    // last (the scene under them did not change).
+    void noteStretch(bool wholeScene) {
+        float area = pictures_.sharperArea(canvas_.frame);
+        float stretch = pictures_.sharperStretch(canvas_.frame);
+        if (usingStill_ && stillArea_ > area) area = stillArea_, stretch = stillStretch_;
+        if (area > 0 || wholeScene || usingStill_) shownArea_ = area, shownStretch_ = stretch;
     }
 
     // The scene over the part being drawn (the clip rectangle set): the still picture and the
@@ -627,6 +649,7 @@ class SdlRendererImpl final : public SdlRenderer {
     bool stillKept_ = true, stillWanted_ = false, stillValid_ = false, usingStill_ = false;
     const Node* firstMoving_ = nullptr;
     uint64_t stillSignature_ = 0, stillBuilt_ = 0;
+    float stillArea_ = 0, stillStretch_ = 0, shownArea_ = 0, shownStretch_ = 0;
     SDL_Texture* still_ = nullptr;
     bool partial_ = false;  // the last frame drawn was drawn in parts_
     std::vector<Rect> boxes_;

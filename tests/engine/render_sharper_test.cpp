@@ -6,6 +6,7 @@
 
 #include "engine/clipping_node.h"
 #include "engine/draw_node.h"
+#include "engine/redraw.h"
 #include "engine/screens.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sprite.h"
@@ -128,6 +129,31 @@ TEST_F(RenderTest, TheStretchOfAZoomedSceneIsToldAndASmallPicturesIsNot) {
         }
         renderer->drawTree(*root);
         EXPECT_FLOAT_EQ(static_cast<sdl::SdlRenderer&>(*renderer).sharperStretch(), c.want);
+    }
+}
+
+// A zoomed scene that stood still is kept in the still picture and not drawn again each frame:
+// the page must still be told it is zoomed.
+TEST_F(RenderTest, AZoomedSceneKeptAsTheStillPictureIsStillToldZoomed) {
+    writePicture("scene.png", 256, 192, red);
+    writePicture("scene@2x.png", 512, 384, green);
+    writePicture("pic.png", kSide, kSide, red);
+    auto screen = Screen::create(eng);
+    auto* scene = screen->addChild(Sprite::create(eng, "scene.png"));
+    scene->setPosition(512, 384);
+    scene->setScale(4);
+    auto* moving = screen->addChild(Sprite::create(eng, "pic.png"));
+    eng.screens().runFirst(std::move(screen));
+    eng.step(0);
+    RedrawCheck check;
+    auto& sdlRenderer = static_cast<sdl::SdlRenderer&>(*renderer);
+    for (int i = 0; i < 8; ++i) {
+        moving->setPosition(100.0f + static_cast<float>(i), 100);
+        eng.step(1.0f / 60);
+        ASSERT_TRUE(check.needsRedraw(eng.screens()));
+        sdlRenderer.setStillPart(check.hasStillPart(), check.firstMoving(), check.stillSignature());
+        sdlRenderer.drawFrame(eng.screens());
+        EXPECT_FLOAT_EQ(sdlRenderer.sharperStretch(), 4) << "frame " << i;
     }
 }
 
