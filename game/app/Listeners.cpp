@@ -8,7 +8,8 @@ namespace conventions {
 
 int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engine::Touch&)> began,
                      std::function<void(engine::Touch&)> moved,
-                     std::function<void(engine::Touch&)> ended) {
+                     std::function<void(engine::Touch&)> ended,
+                     std::function<void(engine::Touch&)> cancelled) {
     engine::TouchListener l;
     l.swallow = swallow;
     l.onBegan = [began](engine::Touch& t) {
@@ -20,6 +21,9 @@ int listenForTouches(engine::Node* layer, bool swallow, std::function<void(engin
     };
     l.onEnded = [ended](engine::Touch& t) {
         if (ended) ended(t);
+    };
+    l.onCancelled = [cancelled](engine::Touch& t) {
+        if (cancelled) cancelled(t);
     };
     return layer->engine().input().addTouchListener(layer, std::move(l));
 }

@@ -66,7 +66,7 @@ void Clock::is_GameOver(float) {
 
     Panels& panels = area_.panels;
     conventions::playEffect(area_.game(), files::kGameOverSound);
-    area_.pause();
+    area_.pauseUnderPanel();
     panels.setHudEnabled(false);
     panels.addPanel();
 

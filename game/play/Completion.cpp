@@ -36,7 +36,7 @@ void Completion::is_LevelComplite(float) {
     const float sx = area_.scaleFactorX, sy = area_.scaleFactorY;
     Panels& panels = area_.panels;
     conventions::playEffect(area_.game(), files::kLevelCompleteSound);
-    area_.pause();
+    area_.pauseUnderPanel();
     panels.setHudEnabled(false);
     panels.addPanel();
 

@@ -76,7 +76,7 @@ void Panels::call_Pause_btn_Click() {
     conventions::tapSound(area_.game());
     pressFeedback(pauseButton);
     setHudEnabled(false);
-    area_.pause();
+    area_.pauseUnderPanel();
     addPanel();
 
     pauseTitle = panelBackground->addChild(Sprite::create(area_.engine(), files::kPauseText), 0,

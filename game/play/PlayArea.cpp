@@ -77,7 +77,8 @@ bool PlayArea::init() {
     conventions::listenForTouches(
         this, true, [this](engine::Touch& t) { onTouchBegan(t); },
         [this](engine::Touch& t) { onTouchMoved(t); },
-        [this](engine::Touch& t) { onTouchEnded(t); });
+        [this](engine::Touch& t) { onTouchEnded(t); },
+        [this](engine::Touch& t) { onTouchCancelled(t); });
     conventions::listenForKeys(this, [this](engine::KeyCode key) { onKeyReleased(key); });
     engine::WheelListener wheel;
     wheel.onTurned = [this](Vec2 at, float notches) { zoom.wheelScene(at, notches); };
@@ -88,6 +89,22 @@ bool PlayArea::init() {
 void PlayArea::onEnter() {
     engine::Layer::onEnter();
     panels.showSoundState();
+}
+
+void PlayArea::onExit() {
+    // Under the puzzle, or gone: the touches down are no longer the level's.
+    touchesTakenAway();
+    engine::Layer::onExit();
+}
+
+void PlayArea::pauseUnderPanel() {
+    touchesTakenAway();
+    pause();
+}
+
+void PlayArea::touchesTakenAway() {
+    zoom.touchesTakenAway();
+    lens.isDragging = false;
 }
 
 void PlayArea::onTouchBegan(engine::Touch& touch) {
@@ -114,6 +131,11 @@ void PlayArea::onTouchMoved(engine::Touch& touch) {
 
 void PlayArea::onTouchEnded(engine::Touch& touch) {
     zoom.touchEnded(touch);
+    lens.touchEnded();
+}
+
+void PlayArea::onTouchCancelled(engine::Touch& touch) {
+    zoom.touchCancelled(touch);
     lens.touchEnded();
 }
 

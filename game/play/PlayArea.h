@@ -58,10 +58,20 @@ class PlayArea : public engine::Layer {
     // Coming back from the puzzle pushed over the level, the sound switch shows the sound as the
     // puzzle left it.
     void onEnter() override;
+    // Under the puzzle, or leaving: the touches down are let go of (touchesTakenAway).
+    void onExit() override;
+    // Stops the level under a panel (the pause panel, the game over, the level complete): its
+    // timers, actions and touches; the touches down are let go of. resume() undoes it.
+    void pauseUnderPanel();
+    // The level stops hearing the touches that are down: whatever they were doing to the scene
+    // and the magnifier is over where they leave it, and the next touch begins afresh.
+    void touchesTakenAway();
 
     void onTouchBegan(engine::Touch& touch);
     void onTouchMoved(engine::Touch& touch);
     void onTouchEnded(engine::Touch& touch);
+    // The platform took the touch away instead of lifting it.
+    void onTouchCancelled(engine::Touch& touch);
     void onKeyReleased(engine::KeyCode key);
 
     engine::Size visibleSize;

@@ -18,6 +18,11 @@ class SceneEase {
     // Moves the view on by dt seconds; true once it has arrived (the view is then `to` exactly).
     bool step(SceneView& view, float dt);
     const SceneView& to() const { return to_; }
+    // A finger pans the scene while it eases: both ends move with it.
+    void panBy(engine::Vec2 screenDelta) {
+        from_.panBy(screenDelta);
+        to_.panBy(screenDelta);
+    }
 
   private:
     SceneView from_, to_;

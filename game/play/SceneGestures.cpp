@@ -71,22 +71,8 @@ bool SceneGestures::ended(SceneView& view, int id, engine::Vec2 p, double time) 
     if (it == fingers_.end()) return false;
     it->second.last = p;
     const Finger f = it->second;
-    if (pinch_ && (id == pinch_->a || id == pinch_->b)) {
-        const engine::Vec2 mid = (fingers_[pinch_->a].last + fingers_[pinch_->b].last) * 0.5f;
-        fingers_.erase(it);
-        pinch_.reset();
-        // Two fingers still down go on pinching from where they are now.
-        if (fingers_.size() >= 2) {
-            startPinch(view, fingers_.begin()->first, std::next(fingers_.begin())->first);
-        } else if (view.isStretched()) {
-            // Released beyond the largest zoom: back to it, about where the fingers were.
-            SceneView settled = view;
-            settled.zoomAbout(mid, SceneView::kMaxZoom);
-            target_ = settled;
-        }
-        return false;
-    }
-    fingers_.erase(it);
+    if (leavePinch(view, id)) return false;
+    fingers_.erase(id);
     const bool tap =
         f.tap && fingers_.empty() && time - f.downAt <= kTapTime && p.distance(f.start) <= kTapSlop;
     if (!tap) {
@@ -124,19 +110,44 @@ bool SceneGestures::glideStep(SceneView& view, float dt, int frameRate) {
     return view.offset() != offset;
 }
 
-void SceneGestures::cancelled(int id) {
+bool SceneGestures::leavePinch(const SceneView& view, int id) {
+    if (!pinch_ || (id != pinch_->a && id != pinch_->b)) return false;
+    const engine::Vec2 mid = (fingers_[pinch_->a].last + fingers_[pinch_->b].last) * 0.5f;
     fingers_.erase(id);
-    if (pinch_ && (id == pinch_->a || id == pinch_->b)) pinch_.reset();
-    lastTap_.reset();
-    secondTap_ = false;
+    pinch_.reset();
+    // Two fingers still down go on pinching from where they are now.
+    if (fingers_.size() >= 2) {
+        startPinch(view, fingers_.begin()->first, std::next(fingers_.begin())->first);
+    } else if (view.isStretched()) {
+        // Released beyond the largest zoom: back to it, about where the fingers were.
+        SceneView settled = view;
+        settled.zoomAbout(mid, SceneView::kMaxZoom);
+        target_ = settled;
+    }
+    return true;
 }
 
-void SceneGestures::keepOnly(const std::function<bool(int)>& isDown) {
+void SceneGestures::cancelled(const SceneView& view, int id) {
+    if (!fingers_.count(id)) return;
+    lastTap_.reset();
+    secondTap_ = false;
+    // A pan taken away was never released: it does not glide.
+    glide_.stop();
+    if (!leavePinch(view, id)) fingers_.erase(id);
+}
+
+void SceneGestures::letGo(const SceneView& view) {
+    lastTap_.reset();
+    secondTap_ = false;
+    keepOnly(view, [](int) { return false; });
+}
+
+void SceneGestures::keepOnly(const SceneView& view, const std::function<bool(int)>& isDown) {
     std::vector<int> gone;
     for (const auto& [id, f] : fingers_)
         if (!isDown(id)) gone.push_back(id);
     for (int id : gone)
-        cancelled(id);
+        cancelled(view, id);
 }
 
 }  // namespace play

@@ -4,7 +4,9 @@
 // quick tap near the first toggles between the whole scene and a closer look. The double tap and
 // the settling back are views to ease to, which the level moves the scene towards step by step.
 // A touch the game has used (a find, the magnifier) takes no part: it never pans, pinches or
-// counts as a tap; but any touch stops a glide.
+// counts as a tap; but any touch stops a glide. A touch taken away instead of lifted (the
+// platform cancelled it, or the level stopped hearing it) ends with no tap and no glide; a pinch
+// it was part of ends as if released, and the fingers still down go on.
 #pragma once
 
 #include <functional>
@@ -31,7 +33,11 @@ class SceneGestures {
     bool began(SceneView& view, int id, engine::Vec2 p, double time, bool taken);
     bool moved(SceneView& view, int id, engine::Vec2 p);
     bool ended(SceneView& view, int id, engine::Vec2 p, double time);
-    void cancelled(int id);
+    // The touch was taken away: it will not be lifted where the gestures can see it.
+    void cancelled(const SceneView& view, int id);
+    // Every touch was taken away (the level paused, covered or left): whatever the fingers are
+    // still doing there is over, and the next touch begins afresh.
+    void letGo(const SceneView& view);
     // The view the last gesture asks to ease to (a double tap, a pinch released beyond the
     // largest zoom), once; nothing when there is none.
     std::optional<SceneView> takeTarget();
@@ -39,9 +45,9 @@ class SceneGestures {
     bool glideStep(SceneView& view, float dt, int frameRate);
     bool isGliding() const { return glide_.isGliding(); }
     void stopGlide() { glide_.stop(); }
-    // Forgets touches that ended where the level could not hear it (while it was paused or
-    // covered by the puzzle).
-    void keepOnly(const std::function<bool(int)>& isDown);
+    // Lets go of the touches that are no longer down (they ended where the level could not hear
+    // them).
+    void keepOnly(const SceneView& view, const std::function<bool(int)>& isDown);
 
     bool isPinching() const { return pinch_.has_value(); }
     bool hasFingers() const { return !fingers_.empty(); }
@@ -62,6 +68,10 @@ class SceneGestures {
         double endedAt;
     };
     void startPinch(const SceneView& view, int a, int b);
+    // A finger leaves: one of the pinch's, and the pinch ends (the two fingers still down, if
+    // any, pinch on; else a stretched scene is to settle back about the pinch's midpoint); true
+    // when it was one of the pinch's.
+    bool leavePinch(const SceneView& view, int id);
 
     std::map<int, Finger> fingers_;  // touches the game did not use
     std::optional<Pinch> pinch_;

@@ -63,7 +63,7 @@ bool Zoom::touchesSomething(Vec2 p) const {
 
 void Zoom::touchBegan(engine::Touch& touch, bool taken) {
     const auto& down = area_.engine().input().activeTouches();
-    sceneGestures_.keepOnly([&down](int id) { return down.count(id) > 0; });
+    sceneGestures_.keepOnly(sceneView_, [&down](int id) { return down.count(id) > 0; });
     // A finger on the scene holds it where it is drawn; a find lets an ease go on.
     if (!taken) ease_.reset();
     if (sceneGestures_.began(sceneView_, touch.id, touch.location, area_.engine().time(), taken))
@@ -71,12 +71,30 @@ void Zoom::touchBegan(engine::Touch& touch, bool taken) {
 }
 
 void Zoom::touchMoved(engine::Touch& touch) {
-    if (sceneGestures_.moved(sceneView_, touch.id, touch.location)) sceneMoved();
+    const SceneView before = sceneView_;
+    if (!sceneGestures_.moved(sceneView_, touch.id, touch.location)) return;
+    // A finger that was down before the ease began (one left of a pinch released beyond the
+    // largest zoom) pans the scene while it eases; a pinch takes the scene from the ease.
+    if (ease_ && sceneView_.zoom() == before.zoom())
+        ease_->panBy(sceneView_.offset() - before.offset());
+    else
+        ease_.reset();
+    sceneMoved();
 }
 
 void Zoom::touchEnded(engine::Touch& touch) {
     if (sceneGestures_.ended(sceneView_, touch.id, touch.location, area_.engine().time()))
         sceneMoved();
+    easeToGestureTarget();
+}
+
+void Zoom::touchCancelled(engine::Touch& touch) {
+    sceneGestures_.cancelled(sceneView_, touch.id);
+    easeToGestureTarget();
+}
+
+void Zoom::touchesTakenAway() {
+    sceneGestures_.letGo(sceneView_);
     easeToGestureTarget();
 }
 
@@ -95,8 +113,8 @@ void Zoom::step(float dt) {
         moved = true;
         if (ease_->step(sceneView_, dt)) ease_.reset();
     } else if (sceneView_.isStretched() && !sceneGestures_.hasFingers()) {
-        // Stretched by a pinch whose fingers the level never saw lifted (it was paused): back
-        // to the largest zoom about the middle.
+        // Stretched with no pinch to settle it (a finger on the scene held the settling back):
+        // back to the largest zoom about the middle.
         SceneView settled = sceneView_;
         settled.zoomAbout({area_.visibleSize.width * 0.5f, area_.visibleSize.height * 0.5f},
                           SceneView::kMaxZoom);

@@ -62,6 +62,14 @@ class Zoom {
     void touchBegan(engine::Touch& touch, bool taken);
     void touchMoved(engine::Touch& touch);
     void touchEnded(engine::Touch& touch);
+    // The platform took the touch away (the window lost the focus, the page went to the
+    // background): it ends, but is no release.
+    void touchCancelled(engine::Touch& touch);
+    // The level stops hearing the touches that are down (paused, covered by the puzzle, left):
+    // the fingers let go of the scene where they leave it, with no glide and no tap; a stretched
+    // pinch settles back as soon as the level steps again, and the touches' later moves and ends
+    // are nobody's. The next touch begins a gesture afresh.
+    void touchesTakenAway();
 
   private:
     // The part of the screen between the top bar and the tray.

@@ -1,7 +1,8 @@
 // Zoom in the level's scene: the pinch, the pan, the double tap and the wheel; the eases and the
 // glide; a find at any zoom and at any moment of an ease or a glide is where the object is drawn;
 // the head-up display stays fixed; the hint brings its object into view; the scene covers the
-// screen at every zoom and pan; the magnifier's lens under zoom.
+// screen at every zoom and pan; the magnifier's lens under zoom; fingers the level stops hearing
+// (paused, covered, in the background) leave no gesture behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/step_clock.h"
+#include "game/app/GameApplication.h"
 #include "game/play/SceneEase.h"
 #include "game/play/SceneGestures.h"
 #include "game/play/SceneView.h"
@@ -657,6 +659,198 @@ TEST_F(ZoomTest, ATouchMidMoveFindsWhatIsDrawnUnderIt) {
         ASSERT_TRUE(drawn.containsPoint(*p));
         tap(p->x, p->y);
         EXPECT_EQ(pa->finding.foundFlags[0], 1);
+    }
+}
+
+// One finger of a pinch lifts and the other pans on: the scene follows it from where it is, with
+// no jump; beyond the largest zoom the scene settles back meanwhile and the pan moves with it.
+TEST_F(ZoomTest, OneFingerLeftOfAPinchPansOn) {
+    struct Case {
+        const char* name;
+        float spread;  // the fingers' last distance, from 100
+    };
+    const Case cases[] = {{"within the zooms", 200}, {"beyond the largest zoom", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1, 3);
+        const Vec2 mid(512, 400);
+        down(1, mid.x - 50, mid.y);
+        down(2, mid.x + 50, mid.y);
+        frame();
+        move(1, mid.x - c.spread / 2, mid.y);
+        move(2, mid.x + c.spread / 2, mid.y);
+        frame();
+        const bool stretched = view().isStretched();
+        EXPECT_EQ(stretched, c.spread > 500);
+        SceneView settled = view();
+        settled.zoomAbout(mid, SceneView::kMaxZoom);
+        up(1, mid.x - c.spread / 2, mid.y);
+
+        Vec2 finger(mid.x + c.spread / 2, mid.y);
+        const Vec2 under = view().toScene(finger);
+        const Vec2 step(-15, 10);
+        for (int k = 0; k < 4; ++k) {
+            finger = finger + step;
+            move(2, finger.x, finger.y);
+            if (!stretched) expectNear(view().toScreen(under), finger, "under the finger", 0.05f);
+            frame();
+            expectCovered("panning");
+        }
+        advance(0.3f);
+        if (stretched) {
+            EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom);
+            expectNear(view().offset(), settled.offset() + step * 4, "settled and panned");
+        } else {
+            expectNear(view().toScreen(under), finger, "under the finger", 0.05f);
+        }
+        up(2, finger.x, finger.y);
+        frame();
+    }
+}
+
+// However the level stops hearing the fingers on the scene (the window goes to the background and
+// the platform cancels them, the pause panel, the puzzle pushed over the level), and whether they
+// lift while it cannot hear them or stay down until it can again: a stretched pinch settles back
+// to the largest zoom once the level plays on, a held pan neither glides nor jumps, a dragged
+// magnifier stays where it was left, and the next finger pans afresh.
+TEST_F(ZoomTest, FingersTheLevelStopsHearingLeaveNoGestureBehind) {
+    enum class Away { Background, Paused, Puzzle };
+    struct Case {
+        const char* name;
+        Away away;
+        bool liftedAway;  // the fingers lift while the level cannot hear them
+    };
+    const Case cases[] = {
+        {"the background cancels them", Away::Background, true},
+        {"lifted under the pause panel", Away::Paused, true},
+        {"held through the pause panel", Away::Paused, false},
+        {"lifted under the puzzle", Away::Puzzle, true},
+        {"held through the puzzle", Away::Puzzle, false},
+    };
+    enum class Gesture { StretchedPinch, HeldPan, DraggedGlass };
+    GameApplication app;
+    // The fingers of the gesture: the pinch's 1 and 2, the pan's and the glass's 3; touch 0 taps
+    // the buttons.
+    const auto goAway = [&](const Case& c, const std::vector<int>& fingers) {
+        PlayArea* pa = play();
+        switch (c.away) {
+            case Away::Background:
+                for (int id : fingers)
+                    eng().input().touchCancel(id);
+                app.applicationDidEnterBackground(eng());
+                break;
+            case Away::Paused:
+                tapOn(pa->panels.pauseButton);
+                ASSERT_TRUE(pa->isPaused());
+                break;
+            case Away::Puzzle:
+                game().go(PlayArea::kToPuzzle);
+                frame();
+                ASSERT_EQ(topKind(), "PuzzleView");
+                break;
+        }
+        advance(0.5f);
+    };
+    const auto comeBack = [&](const Case& c, PlayArea* pa) {
+        switch (c.away) {
+            case Away::Background:
+                app.applicationWillEnterForeground(eng());
+                break;
+            case Away::Paused:
+                advance(0.3f);
+                tapOn(pa->panels.pauseResumeButton);
+                ASSERT_FALSE(pa->isPaused());
+                break;
+            case Away::Puzzle:
+                eng().screens().pop();
+                frame();
+                ASSERT_EQ(play(), pa);
+                break;
+        }
+    };
+    for (const Case& c : cases) {
+        for (const Gesture g : {Gesture::StretchedPinch, Gesture::HeldPan, Gesture::DraggedGlass}) {
+            const char* gestures[] = {", a stretched pinch", ", a held pan", ", a dragged glass"};
+            SCOPED_TRACE(std::string(c.name) + gestures[static_cast<int>(g)]);
+            PlayArea* pa = g == Gesture::DraggedGlass ? open(5, 2) : open(1, 3);
+            std::vector<std::pair<int, Vec2>> fingers;
+            if (g == Gesture::StretchedPinch) {
+                const Vec2 mid(512, 400);
+                down(1, mid.x - 50, mid.y);
+                down(2, mid.x + 50, mid.y);
+                frame();
+                for (float spread : {400.0f, 1000.0f}) {
+                    move(1, mid.x - spread / 2, mid.y);
+                    move(2, mid.x + spread / 2, mid.y);
+                    frame();
+                }
+                ASSERT_TRUE(view().isStretched());
+                fingers = {{1, mid - Vec2(500, 0)}, {2, mid + Vec2(500, 0)}};
+            } else {
+                pa->zoom.zoomScene({400, 300}, 2);
+                Vec2 p = backgroundPoint();
+                if (g == Gesture::DraggedGlass) {
+                    const Rect glass = pa->lens.magnifier->worldBoundingBox();
+                    p = {glass.midX(), glass.midY()};
+                }
+                down(3, p.x, p.y);
+                frame();
+                for (int k = 0; k < 4; ++k) {
+                    p = p + Vec2(-20, 0);
+                    move(3, p.x, p.y);
+                    frame();
+                }
+                ASSERT_EQ(pa->lens.isDragging, g == Gesture::DraggedGlass);
+                fingers = {{3, p}};
+            }
+            std::vector<int> ids;
+            for (const auto& [id, at] : fingers)
+                ids.push_back(id);
+            goAway(c, ids);
+            if (c.liftedAway && c.away != Away::Background)
+                for (const auto& [id, at] : fingers)
+                    up(id, at.x, at.y);
+            comeBack(c, pa);
+            const float zoom = view().zoom();
+            const Vec2 offset = view().offset();
+            const auto glassAt = [pa] {
+                return pa->lens.magnifier ? pa->lens.magnifier->position() : Vec2();
+            };
+            const Vec2 glass = glassAt();
+
+            if (!c.liftedAway) {
+                // The fingers still down move and lift once the level hears again: nobody's.
+                for (auto& [id, at] : fingers) {
+                    at = at + Vec2(70, -40);
+                    move(id, at.x, at.y);
+                }
+                frame();
+                if (g != Gesture::StretchedPinch) {
+                    EXPECT_EQ(view().offset(), offset) << "it jumped";
+                }
+                for (const auto& [id, at] : fingers)
+                    up(id, at.x, at.y);
+            }
+            advance(0.5f);
+            if (g == Gesture::StretchedPinch) {
+                EXPECT_FLOAT_EQ(view().zoom(), SceneView::kMaxZoom) << "still stretched";
+            } else {
+                EXPECT_FLOAT_EQ(view().zoom(), zoom);
+                EXPECT_EQ(view().offset(), offset) << "the pan glided on";
+            }
+            EXPECT_FALSE(pa->zoom.isGliding());
+            expectCovered("played on");
+
+            // A new finger is a pan of its own, not the second finger of a pinch, and drags no
+            // glass.
+            const Vec2 settled = view().offset();
+            const Vec2 from = backgroundPoint();
+            dragFinger(from, from + Vec2(40, -30));
+            EXPECT_FLOAT_EQ(view().zoom(),
+                            g == Gesture::StretchedPinch ? SceneView::kMaxZoom : zoom);
+            expectNear(view().offset(), settled + Vec2(40, -30), "the new finger's pan");
+            EXPECT_EQ(glassAt(), glass) << "the glass moved";
+        }
     }
 }
 
