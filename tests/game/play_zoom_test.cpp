@@ -662,14 +662,20 @@ TEST_F(ZoomTest, ATouchMidMoveFindsWhatIsDrawnUnderIt) {
     }
 }
 
-// One finger of a pinch lifts and the other pans on: the scene follows it from where it is, with
-// no jump; beyond the largest zoom the scene settles back meanwhile and the pan moves with it.
+// One finger of a pinch lifts (or the platform takes it away) and the other pans on: the scene
+// follows it from where it is, with no jump; beyond the largest zoom the scene settles back
+// meanwhile and the pan moves with it.
 TEST_F(ZoomTest, OneFingerLeftOfAPinchPansOn) {
     struct Case {
         const char* name;
-        float spread;  // the fingers' last distance, from 100
+        float spread;    // the fingers' last distance, from 100
+        bool cancelled;  // the first finger is taken away instead of lifted
     };
-    const Case cases[] = {{"within the zooms", 200}, {"beyond the largest zoom", 1000}};
+    const Case cases[] = {
+        {"within the zooms", 200, false},
+        {"beyond the largest zoom", 1000, false},
+        {"beyond the largest zoom, the first finger cancelled", 1000, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(1, 3);
@@ -684,7 +690,10 @@ TEST_F(ZoomTest, OneFingerLeftOfAPinchPansOn) {
         EXPECT_EQ(stretched, c.spread > 500);
         SceneView settled = view();
         settled.zoomAbout(mid, SceneView::kMaxZoom);
-        up(1, mid.x - c.spread / 2, mid.y);
+        if (c.cancelled)
+            eng().input().touchCancel(1);
+        else
+            up(1, mid.x - c.spread / 2, mid.y);
 
         Vec2 finger(mid.x + c.spread / 2, mid.y);
         const Vec2 under = view().toScene(finger);
