@@ -24,12 +24,24 @@ namespace {
 // A copy is one short line; anything much longer is not one.
 constexpr std::streamsize kMaxCopyBytes = 1 << 20;
 
-std::unique_ptr<engine::Settings> openStore(const fs::path& dataDir, std::ostream& err) {
+std::unique_ptr<engine::Settings> openStore(const fs::path& dataDir) {
     auto store = engine::Settings::open(dataDir / "casefile.sqlite");
-    if (!store->notice().empty()) err << "casefile: " << store->notice() << "\n";
     // The game's own rules: a level won stays won, the better star rating is kept.
     GameState::registerProgressMerging(*store);
     return store;
+}
+
+// `text` without what the store says of a game that plays on and keeps trying: these commands
+// try once and end.
+std::string once(std::string text) {
+    const std::string tail = engine::Settings::kKeepsTrying;
+    for (size_t at; (at = text.find(tail)) != std::string::npos;)
+        text.erase(at, tail.size());
+    return text;
+}
+
+void tellNotice(const std::string& notice, std::ostream& err) {
+    if (!notice.empty()) err << "casefile: " << once(notice) << "\n";
 }
 
 // Writes `text` to `file` whole or not at all: a temporary file beside it, synced, renamed in.
@@ -68,7 +80,8 @@ int exportProgress(const fs::path& dataDir, const fs::path& file, std::ostream& 
             << dataDir.string() << " (--data-dir names another folder)\n";
         return 1;
     }
-    auto store = openStore(dataDir, err);
+    auto store = openStore(dataDir);
+    tellNotice(store->notice(), err);
     if (!store->problem().empty() && store->entries().empty()) {
         err << "casefile: no progress copy written: the store could not be read\n";
         return 1;
@@ -109,10 +122,34 @@ int importProgress(const fs::path& dataDir, const fs::path& file, std::ostream& 
         err << "casefile: " << file.string() << " was not brought back: " << copy.error << "\n";
         return 2;
     }
-    auto store = openStore(dataDir, err);
+    auto store = openStore(dataDir);
     engine::ProgressCopyImport result = engine::importProgressCopy(*store, text);
-    err << "casefile: " << result.message << "\n";
-    return result.read && result.saved ? 0 : result.read ? 1 : 2;
+    if (!result.read) {
+        err << "casefile: " << file.string() << " was not brought back: " << result.message << "\n";
+        return 2;
+    }
+    if (result.saved) {
+        tellNotice(store->notice(), err);
+        err << "casefile: " << result.message << "\n";
+        return 0;
+    }
+    // Not saved: the store is left as it was, and the one line says why (a notice that only
+    // told the same trouble is not said twice).
+    store->giveUpUnsaved();
+    std::string notice = store->notice();
+    const std::string& problem = store->problem();
+    if (!problem.empty() && notice.size() >= problem.size() &&
+        notice.compare(notice.size() - problem.size(), problem.size(), problem) == 0) {
+        notice.erase(notice.size() - problem.size());
+        while (!notice.empty() && (notice.back() == ' ' || notice.back() == ';'))
+            notice.pop_back();
+    }
+    tellNotice(notice, err);
+    err << "casefile: " << file.string() << " was not brought back: "
+        << (problem.empty() ? std::string("the progress store cannot be written right now")
+                            : once(problem))
+        << "; the store is as it was: bring the copy back again once that is fixed\n";
+    return 1;
 }
 
 }  // namespace desktop

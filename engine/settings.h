@@ -81,6 +81,9 @@ class Settings {
     const Values& entries() const { return values_; }
     // Keys set but not yet saved.
     bool hasUnsaved() const { return !dirty_.empty(); }
+    // Gives the keys not yet saved up: they are never written, and the store says nothing of
+    // them as it closes. For a one-shot command that has said itself that they were not saved.
+    void giveUpUnsaved() { dirty_.clear(); }
     // Every key not yet saved: those set since the last save that got through, and all of them
     // when the store in place no longer holds them (a file put in its place).
     std::vector<std::string> unsavedKeys() const;
@@ -94,6 +97,10 @@ class Settings {
     const std::string& notice() const { return notice_; }
     // Why the store cannot be written now; empty when the last attempt succeeded.
     const std::string& problem() const { return problem_; }
+    // How the desktop store's problem (and a notice that tells one) ends while the game plays
+    // on: it keeps trying. A one-shot command, which does not, leaves it out.
+    static constexpr const char* kKeepsTrying =
+        "; the game goes on and saves it as soon as that is fixed";
 
     // For back ends whose writes end later: the write handed over as `ticket` ended. On
     // success `stored` is every key stored after it; otherwise `problem` says why.

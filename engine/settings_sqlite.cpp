@@ -795,8 +795,8 @@ std::string SqliteBackend::reportProblem(int code, const std::string& detail, bo
     const bool repeated = reportedCode_ != 0 && primary(code) == primary(reportedCode_);
     reportedCode_ = code;
     std::string problem = "progress cannot be saved to " + file_.string() +
-                          " right now: " + reasonFor(code) + " (" + detail +
-                          "); the game goes on and saves it as soon as that is fixed";
+                          " right now: " + reasonFor(code) + " (" + detail + ")" +
+                          Settings::kKeepsTrying;
     if (tell && !repeated) logWarning(problem);
     return problem;
 }

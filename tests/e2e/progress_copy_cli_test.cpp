@@ -130,6 +130,48 @@ TEST(ProgressCopyCli, ACopyFromAPipeIsRefusedWithoutWaitingForIt) {
     EXPECT_NE(r.err.find("'--import-progress': not a plain file"), std::string::npos) << r.err;
 }
 
+TEST(ProgressCopyCli, AStoreThatCannotBeWrittenFailsTheImportAndKeepsWhatItHeld) {
+    e2e::TempDir dir;
+    const fs::path source = dir / "source", copy = dir / "copy.txt";
+    storeKeys(source, {{"CASE1_1", 3}, {"CURRENT_LEVEL1", 4}});
+    ASSERT_EQ(
+        runCasefile({"--data-dir", source.string(), "--export-progress", copy.string()}).status, 0);
+    struct Case {
+        const char* name;
+        const char* fifo;  // what in the store's place is a FIFO
+    } cases[] = {
+        {"a FIFO as the store", "casefile.sqlite"},
+        {"a FIFO as the store's journal", "casefile.sqlite-wal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / c.name;
+        storeKeys(data, {{"CASE1_1", 1}});
+        if (std::string(c.fifo) == "casefile.sqlite") fs::remove_all(data);
+        fs::create_directories(data);
+        ASSERT_EQ(::mkfifo((data / c.fifo).c_str(), 0600), 0);
+        auto r = runCasefile({"--data-dir", data.string(), "--import-progress", copy.string()}, {},
+                             {}, 20);
+        EXPECT_EQ(r.status, 1);
+        // One line, about this command: not the game's promise to save later.
+        EXPECT_NE(r.err.find("casefile: " + copy.string() + " was not brought back: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("not a plain file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("bring the copy back again once that is fixed"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("the game goes on"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("brought back: 2 keys"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(fs::is_fifo(data / c.fifo));
+        fs::remove(data / c.fifo);
+        if (std::string(c.fifo) != "casefile.sqlite") {
+            auto s = engine::Settings::open(data / "casefile.sqlite");
+            EXPECT_EQ(s->getInt("CASE1_1"), 1);
+        }
+    }
+}
+
 TEST(ProgressCopyCli, ExportWithoutAStoreWritesNothing) {
     e2e::TempDir dir;
     auto r = runCasefile(
