@@ -67,12 +67,27 @@ async function launchChromium(kept) {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args,
     userDataDir: profile, protocolTimeout: 600000,
   });
-  const close = async () => {
-    await browser.close();
-    // A browser's last writes may still be landing in its profile as it goes.
-    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  };
+  const close = () => closeBrowser(browser, kept ? null : profile);
   return { browser, close, profile };
+}
+
+// Closes a puppeteer browser, and ends its process if it does not end by itself in a while (a
+// browser that has stopped answering would otherwise keep the test waiting on its close for
+// the protocol's whole timeout). Then removes its profile folder, when given.
+async function closeBrowser(browser, profile) {
+  const proc = browser.process();
+  const gone = proc ? new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r))) : null;
+  let timer;
+  const late = new Promise((r) => { timer = setTimeout(r, 15000, "late"); });
+  const how = await Promise.race([browser.close().catch(() => {}), late]);
+  clearTimeout(timer);
+  if (how === "late" && proc) {
+    console.log(`browser: ${engine.name} did not close within 15 s; its process is ended`);
+    proc.kill("SIGKILL");
+    await gone;
+  }
+  // A browser's last writes may still be landing in its profile as it goes.
+  if (profile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 // Headless Firefox ESR on a profile of its own (or the one given), as a touch screen: touch
@@ -91,11 +106,7 @@ async function launchFirefox(kept) {
       "dom.storageManager.prompt.testing": true, "dom.storageManager.prompt.testing.allow": false,
     },
   });
-  const close = async () => {
-    await browser.close();
-    // A browser's last writes may still be landing in its profile as it goes.
-    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  };
+  const close = () => closeBrowser(browser, kept ? null : profile);
   return { browser, close, profile };
 }
 

@@ -126,17 +126,29 @@ const records = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 
 const site = await serve(path.resolve(siteDir));
-const { browser, close } = await launch();
+let browser = null;
 let status = 0;
-// One scenario; a failure in it is told and the others still run.
-async function scenario(name, body) {
+// One scenario, in a browser of its own; a failure in it is told and the others still run.
+// A fresh browser each time: nothing an earlier scenario did can change this one, and no one
+// browser opens the game too many times (Firefox ESR stops loading pages for good after some
+// 25 to 45 game pages in one browser, however they are spread over its contexts).
+// `{ launches: true }`: the scenario starts its browsers itself.
+async function scenario(name, body, { launches = false } = {}) {
   // STORE_ONLY=<part of a name> runs only the scenarios it names.
   if (process.env.STORE_ONLY && !name.includes(process.env.STORE_ONLY)) return;
   const started = Date.now();
+  let own = null;
   try {
+    if (!launches) {
+      own = await launch();
+      browser = own.browser;
+    }
     await body();
   } catch (e) {
     check(name + " runs to its end", false, e.stack || String(e));
+  } finally {
+    browser = null;
+    if (own) await own.close();
   }
   log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
 }
@@ -293,10 +305,7 @@ try {
   // localStorage really filled (it still takes a key written before in the same space);
   // IndexedDB refusing every write as it does when the quota is used up.
   await scenario("the quota: both storages full", async () => {
-    // A browser of its own: Chromium has been seen to fall over later when localStorage was
-    // filled to its last character.
-    const own = await launch();
-    const context = await own.browser.createBrowserContext();
+    const context = await browser.createBrowserContext();
     let page = await openGame(context, { refuse: { indexedDB: "full", localStorage: false } });
     // localStorage filled to its last character.
     const filled = await page.evaluate(() => {
@@ -326,7 +335,6 @@ try {
     const after = await stored(page);
     check("quota full: the next visit has the level won", keeps(won, after), lost(won, after));
     await context.close();
-    await own.close();
   });
 
   // --- a save that never answers -------------------------------------------------------------
@@ -468,12 +476,11 @@ try {
     check("a browser killed right after a level won keeps the level", keeps(won, after), lost(won, after));
     await run.close();
     fs.rmSync(profile, { recursive: true, force: true });
-  });
+  }, { launches: true });
 } catch (e) {
   check("the store's road runs to its end", false, e.stack || String(e));
   status = 1;
 } finally {
-  await close();
   await site.close();
   if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
 }
