@@ -7,11 +7,10 @@
 #   --serve   serve build-web/site on 127.0.0.1 (port 8018 unless given) and print the address,
 #             with its precompressed copies and caching headers (web/serve.py)
 #   --test    play the site in the browser tests (tests/web/*_test.mjs): every one in headless
-#             Chromium, the page, store and delivery tests in Firefox ESR and WebKitGTK too, the
-#             three browsers side by side; keep their shots in SHOTS_DIR when given.
-#             CASEFILE_BROWSERS picks the browsers ("chromium" unless set; "chromium firefox webkit"
-#             for all three: Firefox's store test still stops in one scenario when it runs in the
-#             whole suite, though it passes alone)
+#             Chromium, the ones for every browser in Firefox ESR (and WebKitGTK) too, the
+#             browsers side by side; keep their shots in SHOTS_DIR when given.
+#             CASEFILE_BROWSERS picks the browsers ("chromium firefox" unless set; "chromium
+#             firefox webkit" for all three: WebKitGTK's store test still fails now and then)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=""
@@ -246,7 +245,7 @@ if [ -n "$test" ]; then
   logs=$(mktemp -d)
   started=$(date +%s)
   pids=()
-  browsers=(${CASEFILE_BROWSERS:-chromium})
+  browsers=(${CASEFILE_BROWSERS:-chromium firefox})
   for b in "${browsers[@]}"; do
     (
       status=0

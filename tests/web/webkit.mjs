@@ -222,11 +222,22 @@ class WebKitPage {
   async evaluate(fn, ...args) {
     const call = typeof fn === "function" ? `(${fn}).apply(null, ${JSON.stringify(args)})`
                                           : `(0, eval)(${JSON.stringify(String(fn))})`;
+    // A game that stopped (a fault in the page or the engine) answers nothing any more: the
+    // call ends then with the page's own line instead of keeping the driver waiting for good.
     const script = `const done = arguments[arguments.length - 1];
       const said = () => (window.__casefileSaid || []).splice(0);
-      new Promise((resolve) => resolve(${call})).then(
-        (value) => done({ value: value === undefined ? null : value, said: said() }),
-        (e) => done({ error: String((e && e.message) || e), said: said() }));`;
+      let watch = 0;
+      const stopped = new Promise((resolve, reject) => {
+        const look = () => {
+          const line = document.getElementById("could-not-start");
+          if (line) reject(new Error("the page stopped: " + line.textContent));
+          else watch = setTimeout(look, 250);
+        };
+        watch = setTimeout(look, 250);
+      });
+      Promise.race([new Promise((resolve) => resolve(${call})), stopped]).then(
+        (value) => { clearTimeout(watch); done({ value: value === undefined ? null : value, said: said() }); },
+        (e) => { clearTimeout(watch); done({ error: String((e && e.message) || e), said: said() }); });`;
     const answer = await this.run("POST", "/execute/async", { script, args: [] });
     this.tell(answer.said);
     if (answer.error !== undefined) throw new Error("Evaluation failed: " + answer.error);
