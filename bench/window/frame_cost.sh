@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # What each kind of screen costs beside the yardstick's full frame, in one run: the game in a
 # real 1024 x 768 window under Xvfb (Mesa llvmpipe), walked with synthetic clicks (xdotool) to the
-# case map, a level with weather, the same level paused and zoomed in, the puzzle and the arrest
-# screen, and left alone on each for SECONDS; between the game's passes the yardstick draws its
-# busy full frame in a window of the same server. A pass of every frame drawn whole
+# case map, a level with weather, the same level paused and zoomed in, the puzzle, the arrest
+# screen and a level without weather (case 4's first), and left alone on each for SECONDS;
+# between the game's passes the yardstick draws its busy full frame in a window of the same
+# server. A pass of every frame drawn whole
 # (CASEFILE_KEPT_FRAME=0, the window's surface through SDL's texture) and a pass of frames that
 # draw only what changed take turns, ROUNDS times, for each renderer named (opengl, software).
 #
 #   bench/window/frame_cost.sh PROGRAM YARDSTICK_DIR [SECONDS] [ROUNDS] [RENDERERS]
 #
+# WALKS names the walks to take (default "case1 arrest case4"): case1 is the map, the level,
+# paused, zoomed and the puzzle; arrest the line-up of case 1; case4 the level without weather.
+#
 # Prints, per round, the share of one core each screen used (all threads, /proc/PID/stat) and
 # that share over the yardstick's at 60 frames a second (its CPU time per frame, every thread,
-# times 60), then the median of those ratios per screen. Needs xvfb-run, xdotool and gcc.
+# times 60), then the median of those ratios per screen. Needs xvfb-run, xdotool, gcc and
+# sqlite3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,6 +25,7 @@ yard=$(cd "$2" && pwd)
 seconds=${3:-8}
 rounds=${4:-3}
 renderers=${5:-opengl software}
+walks=${WALKS:-case1 arrest case4}
 
 if [ "${COST_HERE:-}" != 1 ]; then
     COST_HERE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
@@ -71,10 +77,22 @@ mkdir -p "$work/played0"
 sed -n '1,/^# level 3/p' "$root/docs/screenshots/tour.script" | grep -v '^shot' >"$work/upto3.script"
 "$program" --headless --data-dir "$work/played0" --script "$work/upto3.script" >/dev/null 2>&1
 
+# The store of a player who closed cases 1 to 3: only the case reached is written; the game
+# brings the other progress keys up to it at start (case 4 open, the three before it closed).
+mkdir -p "$work/case4"
+sqlite3 "$work/case4/casefile.sqlite" "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL,
+    kind INTEGER NOT NULL, value INTEGER NOT NULL); PRAGMA user_version = 1;
+    INSERT INTO settings VALUES('actionNo', 0, 4);"
+
 pass() {  # one walk through the screens; prints "screen share" lines
-    rm -rf "$work/fresh" "$work/played"
+    case " $walks " in *" case1 "*) case1 ;; esac
+    case " $walks " in *" arrest "*) arrest ;; esac
+    case " $walks " in *" case4 "*) case4 ;; esac
+}
+
+case1() {
+    rm -rf "$work/fresh"
     mkdir -p "$work/fresh"
-    cp -r "$work/played0" "$work/played"
     start "$work/fresh"
     sleep 12
     tap 201 360
@@ -103,6 +121,11 @@ pass() {  # one walk through the screens; prints "screen share" lines
     sleep 1.5
     measure puzzle
     stop
+}
+
+arrest() {
+    rm -rf "$work/played"
+    cp -r "$work/played0" "$work/played"
     start "$work/played"
     sleep 12
     tap 201 360
@@ -122,13 +145,30 @@ pass() {  # one walk through the screens; prints "screen share" lines
     stop
 }
 
+case4() {
+    rm -rf "$work/played4"
+    cp -r "$work/case4" "$work/played4"
+    start "$work/played4"
+    sleep 12
+    tap 201 360
+    sleep 1.5
+    tap 890 276   # case 4: its briefing
+    sleep 6
+    tap 521 182   # SKIP: level selection
+    sleep 2
+    tap 300 481   # level 1 through the loading screen
+    sleep 12
+    measure noweather
+    stop
+}
+
 echo "machine: $(nproc) threads, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for renderer in $renderers; do
     drivers="SDL_RENDER_DRIVER=$renderer"
     for ((r = 1; r <= rounds; r++)); do
         y1=$(yardstick "$renderer")
-        whole=$(env $drivers CASEFILE_KEPT_FRAME=0 SDL_FRAMEBUFFER_ACCELERATION=1 bash -c "$(declare -f pass start stop measure tap ticks); program='$program' work='$work' seconds=$seconds hz=$hz pass")
-        parts=$(env $drivers bash -c "$(declare -f pass start stop measure tap ticks); program='$program' work='$work' seconds=$seconds hz=$hz pass")
+        whole=$(env $drivers CASEFILE_KEPT_FRAME=0 SDL_FRAMEBUFFER_ACCELERATION=1 bash -c "$(declare -f pass case1 arrest case4 start stop measure tap ticks); program='$program' work='$work' seconds=$seconds hz=$hz walks='$walks' pass")
+        parts=$(env $drivers bash -c "$(declare -f pass case1 arrest case4 start stop measure tap ticks); program='$program' work='$work' seconds=$seconds hz=$hz walks='$walks' pass")
         y2=$(yardstick "$renderer")
         y=$(awk -v a="$y1" -v b="$y2" 'BEGIN {printf "%.1f", (a + b) / 2}')
         echo "$renderer round $r: yardstick $y1 / $y2 % of a core at 60 Hz"
