@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -52,11 +54,18 @@ unsigned envNumber(const char* name, unsigned fallback) {
 
 // From a fresh store: case 1, case 2, then case 1 again, every level completed (one flush
 // each) and each case closed (one flush of its keys), so that kills land near flushes
-// of every kind.
+// of every kind. The road is cut into stages (each begins at one of its comments); the program
+// prints a line (its state) as it reaches each, so that a kill can be aimed inside a stage the
+// program has reached, at whatever pace the machine runs it.
 std::string crashScript() {
-    return road::launchToMap() + road::mapToCase1Levels() + road::playCase(1) +
-           road::mapToCase2Levels() + road::playCase(2) + road::mapToCase1Levels() +
-           road::playCase(1) + "quit\n";
+    const std::string road = road::launchToMap() + road::mapToCase1Levels() + road::playCase(1) +
+                             road::mapToCase2Levels() + road::playCase(2) +
+                             road::mapToCase1Levels() + road::playCase(1) + "quit\n";
+    std::string marked = "state\n";
+    std::istringstream in(road);
+    for (std::string line; std::getline(in, line);)
+        marked += (line.rfind('#', 0) == 0 ? "state\n" : "") + line + "\n";
+    return marked;
 }
 
 // The same script run in this process on the same code, noting the store at every flush.
@@ -90,28 +99,80 @@ std::vector<Store> flushesOf(const std::string& script, const fs::path& dataDir)
     return flushes;
 }
 
-// Starts the program on the script; returns its process id.
-pid_t start(const fs::path& script, const fs::path& dataDir) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(script.c_str(), O_RDONLY);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(in, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(CASEFILE_BINARY, CASEFILE_BINARY, "--headless", "--script", "-", "--data-dir",
-              dataDir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
+using Clock = std::chrono::steady_clock;
 
-// Runs the program to its end; the exit status (-1 when it did not exit normally).
-int runToEnd(const fs::path& script, const fs::path& dataDir) {
-    int raw = 0;
-    waitpid(start(script, dataDir), &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+// The program running the script, its standard output on a pipe.
+class Program {
+  public:
+    Program(const fs::path& script, const fs::path& dataDir) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int in = open(script.c_str(), O_RDONLY);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(in, 0);
+            dup2(out[1], 1);
+            dup2(null, 2);
+            close(out[0]);
+            close(out[1]);
+            execl(CASEFILE_BINARY, CASEFILE_BINARY, "--headless", "--script", "-", "--data-dir",
+                  dataDir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Program() {
+        if (out_ >= 0) close(out_);
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    const Clock::time_point started = Clock::now();
+
+    // Reads its output until it has printed `count` lines in all; false when its output ends
+    // first (it has ended) or nothing comes for a long time.
+    bool awaitLines(size_t count) {
+        while (lines_ < count) {
+            pollfd p{out_, POLLIN, 0};
+            if (out_ < 0 || poll(&p, 1, 120000) <= 0) return false;
+            char buf[4096];
+            ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) return false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\n') continue;
+                ++lines_;
+                lineTimes_.push_back(Clock::now() - started);
+            }
+        }
+        return true;
+    }
+    // How long after the start each line came.
+    const std::vector<Clock::duration>& lineTimes() const { return lineTimes_; }
+
+    void killNow() {
+        if (pid_ > 0 && !ended_) kill(pid_, SIGKILL);
+    }
+    // Waits for its end; the exit status (-1 when it did not exit normally).
+    int wait() {
+        int raw = 0;
+        if (pid_ <= 0 || waitpid(pid_, &raw, 0) != pid_) return -1;
+        ended_ = true;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool ended_ = false;
+    size_t lines_ = 0;
+    std::vector<Clock::duration> lineTimes_;
+};
 
 bool hasCorruptFile(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir))
@@ -128,32 +189,49 @@ TEST(CrashSafety, KilledAtRandomTheStoreHoldsOneWholeFlush) {
     // The seeding, nine level completions and three case closings: one flush each.
     ASSERT_GT(flushes.size(), 12u) << "the script did not complete levels and close cases";
 
-    // Uninterrupted, the program ends with the last flush, and tells how long a run takes.
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(runToEnd(script, work / "whole"), 0);
-    const auto runTime = std::chrono::steady_clock::now() - t0;
+    // Uninterrupted, the program ends with the last flush. Its pace through the stages tells
+    // how long each stage takes: a kill is aimed at a random moment of a random stage.
+    std::vector<Clock::duration> stageStarts{Clock::duration::zero()};
+    {
+        Program whole(script, work / "whole");
+        whole.awaitLines(std::numeric_limits<size_t>::max());
+        ASSERT_EQ(whole.wait(), 0);
+        stageStarts.insert(stageStarts.end(), whole.lineTimes().begin(), whole.lineTimes().end());
+        stageStarts.push_back(Clock::now() - whole.started);  // the end
+    }
     {
         auto whole = engine::Settings::open(work / "whole" / "casefile.sqlite");
         ASSERT_EQ(storeOf(*whole), flushes.back()) << "the program and the reference disagree";
     }
+    const size_t stages = stageStarts.size() - 1;
+    ASSERT_GT(stages, 12u) << "the program printed no line at the stages";
 
     const unsigned seed = envNumber("CASEFILE_CRASH_SEED", 20261223);
     const unsigned runs = envNumber("CASEFILE_CRASH_RUNS", 100);
-    std::cout << "crash: seed " << seed << " (CASEFILE_CRASH_SEED), " << runs << " kills"
-              << std::endl;
+    std::cout << "crash: seed " << seed << " (CASEFILE_CRASH_SEED), " << runs << " kills in "
+              << stages << " stages" << std::endl;
     std::mt19937 rng(seed);
-    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(runTime) * 11 / 10;
-    std::uniform_int_distribution<long long> when(0, std::max<long long>(longest.count(), 1000));
+    std::uniform_int_distribution<size_t> whichStage(0, stages - 1);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
 
     unsigned survived = 0, midRun = 0;
     for (unsigned run = 0; run < runs; ++run) {
         SCOPED_TRACE("kill " + std::to_string(run) + " of seed " + std::to_string(seed));
         const fs::path dir = work / ("kill" + std::to_string(run));
-        const long long delay = when(rng);
-        pid_t pid = start(script, dir);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        const size_t stage = whichStage(rng);
+        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+            stageStarts[stage + 1] - stageStarts[stage]);
+        const auto delay = std::chrono::microseconds(
+            static_cast<long long>(share(rng) * static_cast<double>(length.count())));
+        {
+            Program program(script, dir);
+            // Stage 0 is the launch, up to the first line. A program that has ended before the
+            // moment comes is killed after its end, which changes nothing.
+            program.awaitLines(stage);
+            std::this_thread::sleep_for(delay);
+            program.killNow();
+            program.wait();
+        }
 
         if (fs::exists(dir)) {
             ASSERT_FALSE(hasCorruptFile(dir)) << "a store was moved aside after a kill";
@@ -164,7 +242,8 @@ TEST(CrashSafety, KilledAtRandomTheStoreHoldsOneWholeFlush) {
                 killed = storeOf(*settings);
             }
             auto at = std::find(flushes.begin(), flushes.end(), killed);
-            ASSERT_NE(at, flushes.end()) << "after a kill at " << delay << " us the store holds "
+            ASSERT_NE(at, flushes.end()) << "after a kill in stage " << stage << ", "
+                                         << delay.count() << " us into it, the store holds "
                                          << road::describe(killed) << ", which no flush ever wrote";
             if (at != flushes.begin() && at + 1 != flushes.end()) ++midRun;
 
@@ -190,8 +269,7 @@ TEST(CrashSafety, KilledAtRandomTheStoreHoldsOneWholeFlush) {
     RecordProperty("kills_survived", static_cast<int>(survived));
     RecordProperty("kills_mid_run", static_cast<int>(midRun));
     // The kill moments must actually fall inside the run for this test to mean anything.
-    // (A loose bound: on a loaded machine the runs vary in length.)
-    EXPECT_GT(midRun, runs / 20);
+    EXPECT_GT(midRun, runs / 2);
 }
 
 }  // namespace
