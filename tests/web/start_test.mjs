@@ -50,7 +50,8 @@ const escape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 const exactly = (file) => new RegExp("^" + escape(file) + "$");
 
 // --- a server whose answers the test can cut short, refuse, hold or turn into 404 ---------------
-// hooks: [{pattern, what: {truncate} | {status} | {refuse} | {hold: promise}}]
+// hooks: [{pattern, what: {truncate} | {status} | {refuse} | {hold: promise}}]; a hold comes first
+// (held, then refused: a connection cut once something has happened)
 function testServer() {
   const s = { hooks: [], sent: [] };
   const server = http.createServer(async (req, res) => {
@@ -59,9 +60,9 @@ function testServer() {
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, "index.html");
     const hook = (s.hooks.find((h) => h.pattern.test(url.pathname)) || {}).what || {};
     s.sent.push({ path: url.pathname, hooked: !!hook.truncate || !!hook.status || !!hook.refuse });
+    if (hook.hold) await hook.hold;
     if (hook.refuse) { req.socket.destroy(); return; }
     if (hook.status || !fs.existsSync(file)) { res.writeHead(hook.status || 404); res.end("not here"); return; }
-    if (hook.hold) await hook.hold;
     let body = fs.readFileSync(file);
     // Cut short and sent as whole: the length the host believes, status 200.
     if (hook.truncate) body = body.subarray(0, Math.floor(body.length / 2));
@@ -206,7 +207,8 @@ try {
     const context = await browser.createBrowserContext();
     server.hooks = (row.hooks || []).map(([pattern, what]) => ({ pattern, what }));
     const held = gate();
-    if (row.holdIndex) server.hooks = [{ pattern: exactly("/" + indexFile), what: { hold: held.promise } }];
+    // The index asked for before the browser goes offline: held, then its connection cut.
+    if (row.holdIndex) server.hooks = [{ pattern: exactly("/" + indexFile), what: { hold: held.promise, refuse: true } }];
     const page = await newPage(context, row.setup);
     try {
       await page.goto(server.url + "?no-offline");
@@ -279,12 +281,21 @@ try {
     ];
     for (const c of cases) {
       const context = await browser.createBrowserContext();
-      server.hooks = c.what ? [{ pattern: exactly("/" + index.parts.case1.file), what: c.what }] : [];
+      // Offline, a request for the part that left before the browser went offline is held at the
+      // server until then, and its connection is cut, as going offline cuts it: Chromium's
+      // offline mode lets such a request finish, and the part would come whole (on a busy
+      // machine the page asks for it before the test turns the network off).
+      const held = gate();
+      const what = c.offline ? { hold: held.promise, refuse: true } : c.what;
+      server.hooks = [{ pattern: exactly("/" + index.parts.case1.file), what }];
       const page = await newPage(context);
       try {
         await page.goto(server.url + "?script&no-offline&arriving");
         await playing(page);
-        if (c.offline) await page.setOfflineMode(true);
+        if (c.offline) {
+          await page.setOfflineMode(true);
+          held.open();
+        }
         // Asked as the game asks when a level of case 1 opens: "cannot be fetched now" (2).
         const answer = await page.evaluate(async (name) => {
           for (let i = 0; i < 200; ++i) {
@@ -299,6 +310,7 @@ try {
       } catch (e) {
         check(`case 1's part ${c.name}`, false, e.message);
       } finally {
+        held.open();
         await page.setOfflineMode(false).catch(() => {});
         server.hooks = [];
         await context.close();
