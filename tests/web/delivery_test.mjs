@@ -210,12 +210,15 @@ try {
     check("the first screen shows no placeholder", missing.length === 0, missing.join("; "));
     await page.evaluate("window.casefile.allParts");
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await sleep(500);
+    const siteBytes = index.js.size + index.wasm.size + index.order.reduce((a, n) => a + index.parts[n].size, 0);
+    // The page keeps the last parts a little after it has them in place.
+    const inCache = await waitUntil("the first visit kept whole", async () => {
+      const k = await kept(page);
+      return k.total >= siteBytes ? k : null;
+    }, 60).catch(() => kept(page));
     const [allRaw, allGz, allBr] = sizes(server.sent.filter((r, i, a) => a.findIndex((o) => o.path === r.path) === i)
       .map((r) => ({ path: r.path, raw: r.raw })));
     log(`the whole first visit: ${MB(allRaw)} MB raw, ${MB(allGz)} MB gzip, ${MB(allBr)} MB brotli`);
-    const inCache = await kept(page);
-    const siteBytes = index.js.size + index.wasm.size + index.order.reduce((a, n) => a + index.parts[n].size, 0);
     log(`kept for offline play: ${MB(inCache.total)} MB in ${Object.keys(inCache.byUrl).length} entries ` +
         `(the game and the pack are ${MB(siteBytes)} MB)`);
     check("the game and the pack are kept once", inCache.twice.length === 0 &&
@@ -291,7 +294,10 @@ try {
     await waitUntil("the core part", async () => (await partsIn(page)).includes("core"), 60);
     await engine.offline(page, true);
     await run(page, TO_LEVEL_1 + "\nwait 9");
-    await sleep(300);  // the page tries once more when the level asks, offline
+    // The page tries once more when the level asks, offline: the next frames see that fail.
+    const [caseFile] = index.parts.case1.files[0];
+    await waitUntil("case 1's part to fail", () => page.evaluate((name) =>
+      window.casefile.downloads.availability(name) === 2, caseFile), 30).catch(() => {});
     await run(page, "wait 0.5");
     await sleep(300);
     const answer = await run(page, "wait 1\nstate");
@@ -326,9 +332,12 @@ try {
     await page.reload();
     await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 60000 });
     await page.evaluate("window.casefile.allParts");
-    await sleep(500);
+    // The new part is kept, and the old one leaves, a little after the part is in place.
+    const after = await waitUntil("the deploy kept", async () => {
+      const k = await kept(page), urls = Object.keys(k.byUrl);
+      return urls.some((u) => u.endsWith(next.file)) && !urls.some((u) => u.endsWith(next.oldFile)) ? k : null;
+    }, 60).catch(() => kept(page));
     const picture = await fileInPack(page, next.name);
-    const after = await kept(page);
     const urls = Object.keys(after.byUrl);
     check("after a deploy the changed part is the new one, and the old one leaves the cache",
           picture && Buffer.from(picture).equals(Buffer.from(next.picture)) &&
@@ -361,8 +370,8 @@ try {
       server.hooks = [];
       await waitUntil("case 3's part once the server has it right", async () =>
         (await partsIn(page)).includes("case3"), 40);
-      await sleep(300);
-      const fixed = Object.keys((await kept(page)).byUrl).some((u) => u.endsWith(index.parts.case3.file));
+      const keeps = async () => Object.keys((await kept(page)).byUrl).some((u) => u.endsWith(index.parts.case3.file));
+      const fixed = await waitUntil("case 3's part kept", keeps, 60).catch(() => false);
       const bytes = Buffer.from(await fileInPack(page, name));
       const [, offset, size] = index.parts.case3.files[0];
       const real = fs.readFileSync(path.join(siteDir, index.parts.case3.file)).subarray(offset, offset + size);

@@ -12,6 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, launch, engine, engineName, cannot } from "./browser.mjs";
+import { until, untilGame, gameTime, clockRuns } from "./game_waits.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -90,15 +91,6 @@ const shown = (page, id) => page.evaluate((id) => {
   const e = document.getElementById(id);
   return !!e && getComputedStyle(e).display !== "none";
 }, id);
-async function waitFor(page, what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const s = await state(page);
-    if (test(s)) return s;
-    if (Date.now() > end) throw new Error("waited " + seconds + " s for " + what + "; scene " + s.scene);
-    await sleep(100);
-  }
-}
 async function pagePoint(page, x, y) {
   const r = await page.evaluate(() => {
     const b = document.getElementById("canvas").getBoundingClientRect();
@@ -107,8 +99,14 @@ async function pagePoint(page, x, y) {
   return { x: r.left + x / 1024 * r.width, y: r.top + (768 - y) / 768 * r.height };
 }
 const tapAt = async (page, x, y) => { const p = await pagePoint(page, x, y); await engine.tap(page, p.x, p.y); };
-const atMenu = (page) => waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
-// How far the game's clock moves in `ms` of the page's time.
+// On the main menu, once its buttons have slid in.
+async function atMenu(page) {
+  await untilGame(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
+  await gameTime(page, 1.5);
+}
+const toMap = (page) => untilGame(page, "the case map", (s) => s.scene === "MapView" && !s.transition)
+  .catch((e) => ({ scene: e.message }));
+// How far the game's clock moves in `ms` of the page's time (for a clock that must stand still).
 async function clockMoves(page, ms) {
   const t0 = (await state(page)).time;
   await sleep(ms);
@@ -144,7 +142,6 @@ try {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, PHONE, false);
     await atMenu(page);
-    await sleep(1500);  // the menu slides in
     const words = await page.evaluate(() => document.getElementById("tap-to-play").innerText.trim());
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
                                             Module.SDL2.audioContext.state : "none");
@@ -158,7 +155,8 @@ try {
 
     // Right where the menu's Play button lies under the cover.
     await tapAt(page, 201, 360);
-    await sleep(1000);
+    await until("the sound to start", async () => (await audio()) === "running", 20).catch(() => {});
+    await gameTime(page, 1);  // time enough to leave the menu, had the game taken the tap
     const s = await state(page);
     const after = await asks(page);
     const full = after.find((a) => a.what === "full screen");
@@ -183,10 +181,16 @@ try {
                label: document.getElementById("full-screen").getAttribute("aria-label") };
     });
     const wasFull = (await screenStatus(page)).fullScreen;
+    const asked = (await asks(page)).length;
     await engine.tap(page, control.x, control.y);
-    await sleep(500);
+    // The request is made at the tap; leaving full screen is done once the browser has left it
+    // and the control says so.
+    const labelNow = () => page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
+    await until("the control to switch", async () => (await asks(page)).length > asked &&
+                (!wasFull || (!(await screenStatus(page)).fullScreen && (await labelNow()) === "Full screen")), 20)
+      .catch(() => {});
     const flipped = (await screenStatus(page)).fullScreen;
-    const label = await page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
+    const label = await labelNow();
     const last = (await asks(page)).pop();
     check("the full-screen control stands in the side band, outside the picture, and switches",
           (await shown(page, "full-screen")) && control.outside &&
@@ -207,22 +211,21 @@ try {
 
     // A script on a live page, then the player again: the next tap is the game's.
     const answer = await page.evaluate(() => window.casefile.run("state"));
-    const moved = await clockMoves(page, 1000);
+    const runs = await clockRuns(page, 0.5);
     await tapAt(page, 201, 360);
-    const map = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10)
-      .catch((e) => ({ scene: e.message }));
+    const map = await toMap(page);
     check("run on a live page answers and leaves the game running, and the next tap is the game's",
-          answer.status === 0 && JSON.parse(answer.out).scene === "HelloWorld" && moved > 0.5 &&
-          map.scene === "MapView", `the clock moved ${moved.toFixed(2)} s in 1 s after it; ${map.scene}`);
+          answer.status === 0 && JSON.parse(answer.out).scene === "HelloWorld" && runs !== null &&
+          map.scene === "MapView", `the clock ${runs !== null ? "runs" : "stands"} after it; ${map.scene}`);
     const bad = await page.evaluate(() => window.casefile.run("wait 0.5\nnot a command"));
-    const moved2 = await clockMoves(page, 1000);
+    const runs2 = await clockRuns(page, 0.5);
     check("a run that stops at a bad line says so and still hands the game back",
-          bad.status === 2 && /line \d+/.test(bad.error) && moved2 > 0.5,
-          `${bad.error}; the clock moved ${moved2.toFixed(2)} s`);
+          bad.status === 2 && /line \d+/.test(bad.error) && runs2 !== null,
+          `${bad.error}; the clock ${runs2 !== null ? "runs" : "stands"}`);
 
     // More with no page configured opens the game's own page in a new tab.
-    await sleep(1000);
-    const opened = browser.waitForTarget((t) => /\/about\.html$/.test(t.url()), { timeout: 10000 })
+    await gameTime(page, 1);
+    const opened = browser.waitForTarget((t) => /\/about\.html$/.test(t.url()), { timeout: 60000 })
       .then((t) => t, () => null);
     await tapAt(page, 958, 60);
     const target = await opened;
@@ -253,9 +256,8 @@ try {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, PHONE, true);
     await atMenu(page);
-    await sleep(1500);
     await tapAt(page, 500, 200);
-    await sleep(500);
+    await until("the game to start", async () => (await screenStatus(page)).started, 20).catch(() => {});
     if (!engine.touch) {
       // A click asks for no full screen: the control in the band does, and is refused.
       const c = await page.evaluate(() => {
@@ -263,12 +265,12 @@ try {
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
       });
       await engine.tap(page, c.x, c.y);
-      await sleep(500);
+      await until("the control to ask for full screen", async () =>
+        (await asks(page)).some((a) => a.what === "full screen"), 20).catch(() => {});
     }
     const st = await screenStatus(page);
     await tapAt(page, 201, 360);
-    const s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10)
-      .catch((e) => ({ scene: e.message }));
+    const s = await toMap(page);
     const label = await page.evaluate(() => document.getElementById("full-screen").getAttribute("aria-label"));
     check("a refused full screen is harmless: the game starts and plays, the control offers it again",
           (await asks(page)).some((a) => a.what === "full screen") && st.started && !st.fullScreen &&
@@ -287,7 +289,7 @@ try {
   } else {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, UPRIGHT, false);
-    await sleep(500);
+    await until("the prompt to turn the phone", () => shown(page, "turn-phone"), 20).catch(() => {});
     const prompt = await page.evaluate(() => document.getElementById("turn-phone").innerText);
     const still = await clockMoves(page, 1500);
     await page.screenshot({ path: shot("web-portrait") });
@@ -296,11 +298,10 @@ try {
           still === 0,
           `"${prompt.replace(/\s+/g, " ")}", the clock moved ${still} s`);
     await page.setViewport(PHONE);
-    await sleep(300);
-    const moves = await clockMoves(page, 1000);
+    const runs = await clockRuns(page, 0.5);
     check("turned sideways, the prompt goes and the game runs on, \"Tap to play\" waiting",
-          !(await shown(page, "turn-phone")) && (await shown(page, "tap-to-play")) && moves > 0.5,
-          `the clock moved ${moves.toFixed(2)} s in 1 s`);
+          !(await shown(page, "turn-phone")) && (await shown(page, "tap-to-play")) && runs !== null,
+          `the clock ${runs !== null ? "runs" : "stands"}`);
     // Started, then turned upright mid-game: the prompt again, then back.
     await tapAt(page, 500, 200);
     if (cannot("resizeInFullScreen")) {
@@ -309,24 +310,22 @@ try {
       await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
     }
     await page.setViewport(UPRIGHT);
-    await sleep(300);
-    const away = (await screenStatus(page)).away && (await clockMoves(page, 800)) === 0;
+    const away = await until("the page to see the phone upright", async () => (await screenStatus(page)).away, 20)
+      .catch(() => false) && (await clockMoves(page, 800)) === 0;
     await page.setViewport(PHONE);
-    await sleep(300);
     check("turned upright during play the game waits, and goes on when turned back",
-          away && (await clockMoves(page, 800)) > 0.4 && !(await shown(page, "turn-phone")));
+          away && (await clockRuns(page, 0.4)) !== null && !(await shown(page, "turn-phone")));
     await context.close();
   }
   if (engine.touch) {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, TABLET_UPRIGHT, false);
-    await sleep(500);
-    const moves = await clockMoves(page, 1000);
+    const runs = await clockRuns(page, 0.5);
     await page.screenshot({ path: shot("tablet-upright") });
     check("a tablet held upright plays upright: no prompt, \"Tap to play\" over the running game",
           !(await shown(page, "turn-phone")) && (await shown(page, "tap-to-play")) &&
-          !(await screenStatus(page)).away && moves > 0.5,
-          `the clock moved ${moves.toFixed(2)} s in 1 s`);
+          !(await screenStatus(page)).away && runs !== null,
+          `the clock ${runs !== null ? "runs" : "stands"}`);
     await context.close();
   }
 

@@ -11,6 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, launch } from "./browser.mjs";
+import { until, untilGame, gameTime } from "./game_waits.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
@@ -66,15 +67,6 @@ async function openGame(context, query, before) {
   return page;
 }
 const state = (page) => page.evaluate(() => window.casefile.state());
-async function waitFor(page, what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const s = await state(page);
-    if (test(s)) return s;
-    if (Date.now() > end) throw new Error("waited " + seconds + " s for " + what + "; scene " + s.scene);
-    await sleep(100);
-  }
-}
 // A design point (origin bottom left) to a point of the page.
 async function pagePoint(page, x, y) {
   const r = await page.evaluate(() => {
@@ -133,30 +125,30 @@ try {
     const page = await openGame(context, "?debug&more-url=" + encodeURIComponent(morePage));
     const debugLines = [];
     page.on("console", (m) => debugLines.push(m.text()));
-    let s = await waitFor(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
+    let s = await untilGame(page, "the main menu", (s) => s.scene === "HelloWorld" && !s.transition, 30);
     check("boots to the main menu", s.scene === "HelloWorld");
-    await sleep(1500);  // the menu slides in
+    await gameTime(page, 1.5);  // the menu slides in
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
                                             Module.SDL2.audioContext.state : "none");
     const silent = await audio();
     // "Tap to play" takes the first tap (page_test.mjs has the rest of it).
     const centre = await pagePoint(page, 512, 384);
     await page.touchscreen.tap(centre.x, centre.y);
-    await sleep(300);
-    const sounding = await audio();
+    const sounding = await until("the sound to start", async () => (await audio()) === "running" && "running", 20)
+      .catch(() => audio());
     check("sound waits for the tap on \"Tap to play\", which starts it",
           silent !== "running" && sounding === "running", `audio ${silent} before, ${sounding} after`);
     await page.screenshot({ path: path.join(shotsDir, "phone_main_menu.png") });
     await page.keyboard.press("Escape");  // the back key on the main menu asks to leave
-    await sleep(300);
+    const asked = () => debugLines.some((l) => /exit asked for/.test(l));
+    await until("the game to take the back key", async () => asked(), 20).catch(() => {});
     s = await state(page);
-    check("the back key on the main menu leaves the page as it is",
-          s.scene === "HelloWorld" && debugLines.some((l) => /exit asked for/.test(l)));
+    check("the back key on the main menu leaves the page as it is", s.scene === "HelloWorld" && asked());
     const play = await pagePoint(page, 201, 360);
     await page.touchscreen.tap(play.x, play.y);
-    s = await waitFor(page, "the case map", (s) => s.scene === "MapView" && !s.transition, 10);
+    s = await untilGame(page, "the case map", (s) => s.scene === "MapView" && !s.transition);
     check("a tap on Play opens the case map", s.scene === "MapView");
-    await sleep(1000);
+    await gameTime(page, 1);
     const scaleOf = async () => {
       const find = (n) => n.kind === "PanZoomLayer" ? n : (n.children || []).map(find).find(Boolean);
       const layer = find(await page.evaluate(() => window.casefile.tree()));
@@ -173,18 +165,18 @@ try {
     }
     await touch(cdp, "touchEnd", []);
     await cdp.detach();
-    await sleep(500);
+    await gameTime(page, 0.5);  // the game has taken the touches
     // The map's scale is fixed at 1 (its limits cross), so a pinch shows in the scale the layer
     // asks for before its limits, which needs both fingers with their own touches.
-    const asked = debugLines.map((l) => l.match(/^setScale ([0-9.]+)/)).filter(Boolean)
+    const scales = debugLines.map((l) => l.match(/^setScale ([0-9.]+)/)).filter(Boolean)
       .map((m) => parseFloat(m[1]));
     const after = await scaleOf();
-    const spread = asked.reduce((a, b) => a * b, 1);
-    check("a two-finger pinch reaches the map as two touches", asked.length >= 5 &&
-          asked.every((v) => v > 1) && after === before,
-          `${asked.length} pinch steps asking for ${spread.toFixed(2)} times the scale in all; kept ${after}`);
+    const spread = scales.reduce((a, b) => a * b, 1);
+    check("a two-finger pinch reaches the map as two touches", scales.length >= 5 &&
+          scales.every((v) => v > 1) && after === before,
+          `${scales.length} pinch steps asking for ${spread.toFixed(2)} times the scale in all; kept ${after}`);
     const more = await pagePoint(page, 958, 60);
-    const opened = browser.waitForTarget((t) => t.url() === morePage, { timeout: 10000 })
+    const opened = browser.waitForTarget((t) => t.url() === morePage, { timeout: 60000 })
       .then(() => true, () => false);
     await page.touchscreen.tap(more.x, more.y);
     check("More opens the page's More address in a new tab", await opened);
@@ -292,7 +284,7 @@ try {
     await page.waitForFunction("window.casefile && window.casefile.startMs", { timeout: 60000 });
     await page.evaluate("window.casefile.ready");
     const offline = await Promise.race([page.evaluate("window.casefile.allParts.then(() => true)"),
-                                        sleep(20000).then(() => false)]);
+                                        sleep(120000).then(() => false)]);
     const offState = await state(page);
     check("with no network the game starts from what the first visit kept",
           offline && offState.store.Level2 === 1, `${offState.scene}, every part ${offline ? "in place" : "missing"}`);

@@ -13,6 +13,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { serve, launch } from "./browser.mjs";
+import { gameTime } from "./game_waits.mjs";
 
 const [siteDir, , shotsArg] = process.argv.slice(2);
 if (!siteDir) {
@@ -75,11 +76,12 @@ const touch = (cdp, type, points) => cdp.send("Input.dispatchTouchEvent", { type
 async function frames(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
-// The tree once the scene has stopped gliding (two reads 100 ms apart agree), within 4 s.
+// The tree once the scene has stopped gliding (two reads a tenth of a second of the game's time
+// apart agree), within 4 s of it.
 async function still(page) {
   let t = await tree(page);
   for (let i = 0; i < 40; ++i) {
-    await sleep(100);
+    await gameTime(page, 0.1);
     const next = await tree(page);
     if (find(next, "background").x === find(t, "background").x &&
         find(next, "background").y === find(t, "background").y) return next;
@@ -145,7 +147,7 @@ try {
       await sleep(20);
     }
     await touch(cdp, "touchEnd", []);
-    await sleep(200);
+    await gameTime(page, 0.2);  // the game has taken the touches
     t = await tree(page);
     const zoom = find(t, "background").sx;
     check("a two-finger pinch zooms the scene", zoom >= 2.5, `zoom ${zoom.toFixed(2)}`);
@@ -178,7 +180,7 @@ try {
       const p = pagePoint(r, (target.box[0] + target.box[2]) / 2, (target.box[1] + target.box[3]) / 2);
       await touch(cdp, "touchStart", [{ x: p.x, y: p.y, id: 4 }]);
       await touch(cdp, "touchEnd", []);
-      await sleep(300);
+      await gameTime(page, 0.3);
       t = await tree(page);
       check("a tap finds the object where it is drawn at zoom",
             find(t, "scoreLabel").text === "10/100", `${target.name}, score ${find(t, "scoreLabel").text}`);
