@@ -237,7 +237,8 @@ log "site ready in $site"
 
 if [ -n "$test" ]; then
   log "playing the site in the browser tests"
-  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+  # Without the dev dependencies (Lighthouse: scripts/lighthouse.sh installs it).
+  (cd "$root/tests/web" && npm ci --omit=dev --no-audit --no-fund --loglevel=error)
   # Every *_test.mjs in tests/web is one browser test program and runs in Chromium; the ones whose
   # usage line names CASEFILE_BROWSER run in Firefox and WebKitGTK too. Each browser takes its
   # programs in turn, the browsers side by side, each into a log of its own printed when it ends.

@@ -39,8 +39,12 @@ EM_JS(void, casefile_want_asset, (const char* name), {
 EM_JS(void, casefile_first_frame, (), {
     if (Module.casefilePage) Module.casefilePage.firstFrame();
 });
-EM_JS(void, casefile_picture_drawn, (), {
-    if (Module.casefilePage && Module.casefilePage.pictureDrawn) Module.casefilePage.pictureDrawn();
+EM_JS(void, casefile_sound_opened, (), {
+    if (Module.casefilePage && Module.casefilePage.soundOpened) Module.casefilePage.soundOpened();
+});
+EM_JS(void, casefile_backdrop_picture, (const char* path), {
+    if (Module.casefilePage && Module.casefilePage.backdropPicture)
+        Module.casefilePage.backdropPicture(UTF8ToString(path));
 });
 EM_JS(void, casefile_set_zoomed, (int zoomed), {
     if (Module.casefilePage && Module.casefilePage.setZoomed) Module.casefilePage.setZoomed(zoomed != 0);
@@ -102,8 +106,12 @@ void firstFrameShown() {
     casefile_first_frame();
 }
 
-void pictureDrawn() {
-    casefile_picture_drawn();
+void soundOpened() {
+    casefile_sound_opened();
+}
+
+void backdropPicture(const std::string& path) {
+    casefile_backdrop_picture(path.c_str());
 }
 
 void setZoomed(bool zoomed) {

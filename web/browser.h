@@ -22,12 +22,15 @@ engine::Availability assetAvailability(const std::string& name);
 void wantAsset(const std::string& name);
 // The first frame has been drawn: the page takes its loading bar away.
 void firstFrameShown();
-// A frame has just been drawn on the canvas (the page may copy it while it is there).
-void pictureDrawn();
 // The game draws a picture larger than the design's (a zoomed scene), or no longer does: the page
 // gives the canvas as many pixels as the display has while it does, up to a limit, and goes back
 // to its usual cap when it stops.
 void setZoomed(bool zoomed);
+// The game's sound is open: the page keeps it silent until the player's first gesture.
+void soundOpened();
+// The picture that covers most of the screen now, as the path of its file (the page makes the
+// side bands of its colours).
+void backdropPicture(const std::string& path);
 // The page was opened for a script (?script in its address): the game moves only when script
 // lines say so, from the launch frame on, exactly as a headless run does.
 bool startsScripted();

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -35,9 +36,28 @@ void info(const std::string& line) {
     web::consoleLine("casefile: " + line);
 }
 
+// The visible picture whose box covers the most of the screen.
+void largestPicture(const engine::Node& n, engine::Size screen, float& most, std::string& name) {
+    if (!n.isVisible() || n.opacity() == 0) return;
+    if (std::string picture = n.pictureName(); !picture.empty()) {
+        engine::Rect box = n.worldBoundingBox();
+        float w = std::min(box.maxX(), screen.width) - std::max(box.minX(), 0.0f);
+        float h = std::min(box.maxY(), screen.height) - std::max(box.minY(), 0.0f);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            name = picture;
+        }
+    }
+    for (const engine::Node* c : n.children())
+        largestPicture(*c, screen, most, name);
+}
+
 class WebGame {
   public:
-    bool start();
+    // The start, in two tasks of the page so that neither holds the page for long: the drawing
+    // (SDL, the engine, the canvas's WebGL), then the game (its launch).
+    bool startDrawing();
+    bool startGame();
     void frame();
     // Runs script lines (one command a line); the answer is a JSON object (see runScript).
     std::string runScript(const std::string& lines);
@@ -59,6 +79,8 @@ class WebGame {
     // The browser's back (a phone's back gesture, the back button): the device's back key, as
     // Escape is on the desktop.
     void pressBack();
+    // The page shows "Tap to play" over the game: the game runs on behind it, undrawn.
+    void setCovered(bool covered);
     // Mean CPU milliseconds of the last frames (events, step, draw, present), and the share of
     // them that were drawn.
     double frameMs() const { return frameCount_ ? frameTotalMs_ / frameCount_ : 0; }
@@ -81,6 +103,8 @@ class WebGame {
     }
     // The page's own events, kept from the game.
     bool keepFromGame(const SDL_Event& e) const;
+    void lookForBackdrop(double nowMs);
+    void openAudio();
     void takeOverForScript() {
         scripted_ = true;
         loop_->events().cancelTouches();
@@ -111,6 +135,12 @@ class WebGame {
     // page is left, and otherwise the page keeps its history entry again.
     bool backFromPage_ = false;
     bool leftOnBack_ = false;
+    bool covered_ = false;
+    // The picture the page's side bands were last given, when the screen was last looked at for
+    // it, and whether a frame has been drawn since.
+    std::string backdrop_;
+    double backdropLookedMs_ = -1e9;
+    bool drawnSinceLook_ = false;
     std::ostringstream scriptOut_;
     std::unique_ptr<automation::ScriptRunner> runner_;
     // A picture was drawn larger than the design's in the last frame drawn (a zoomed scene), and
@@ -121,7 +151,7 @@ class WebGame {
     long frameCount_ = 0, drawnCount_ = 0;
 };
 
-bool WebGame::start() {
+bool WebGame::startDrawing() {
     // Touches arrive as finger events and the mouse as mouse events, never one as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -141,15 +171,10 @@ bool WebGame::start() {
     eng_->assets().setArrivals({web::assetAvailability, web::wantAsset});
     engine::sdl::SdlRenderer::installTextMetrics();
 
-    // The page's audio stays silent until the player's first gesture (the page resumes it then).
+    // The browser's sound (an AudioContext, slow to make) is opened after the first frame (see
+    // openAudio); until then the game plays into a recording back end.
     std::string why;
-    if (auto mixer = engine::sdl::MixerAudio::open(eng_->assets(), &why)) {
-        eng_->setAudio(std::move(mixer));
-    } else {
-        info("no sound (" + (why.empty() ? std::string("no audio in this browser") : why) +
-             "); playing silently");
-        eng_->setAudio(std::make_unique<engine::RecordingAudio>());
-    }
+    eng_->setAudio(std::make_unique<engine::RecordingAudio>());
 
     app_.initRenderConfig(eng_->renderConfig());
     engine::Size design = eng_->renderConfig().designResolution;
@@ -186,7 +211,10 @@ bool WebGame::start() {
             ". Try another browser, or turn on hardware acceleration.");
         return false;
     }
+    return true;
+}
 
+bool WebGame::startGame() {
     automation::registerHostActions(
         eng_->host(), web::moreUrl(),
         automation::HostActions{
@@ -198,6 +226,7 @@ bool WebGame::start() {
     hooks.keepFromGame = [this](const SDL_Event& e) { return keepFromGame(e); };
     hooks.holdsGame = [this] { return scripted_; };
     hooks.hidden = [this] { return pageAway_; };
+    hooks.covered = [this] { return covered_; };
     // Quitting and fullscreen are the browser's: the loop's own hooks stay empty.
     loop_ = std::make_unique<engine::sdl::FrameLoop>(
         *eng_, app_, window_, *renderer_, [] { return emscripten_get_now() / 1000.0; },
@@ -224,6 +253,24 @@ void WebGame::pressBack() {
     SDL_PushEvent(&e);
 }
 
+// The browser's sound, opened in a task of its own once the first frame is on the canvas; the
+// music the game started meanwhile goes on in it. The page keeps it silent until the player's
+// first gesture.
+void WebGame::openAudio() {
+    std::string why;
+    std::unique_ptr<engine::sdl::MixerAudio> mixer =
+        engine::sdl::MixerAudio::open(eng_->assets(), &why);
+    if (!mixer) {
+        info("no sound (" + (why.empty() ? std::string("no audio in this browser") : why) +
+             "); playing silently");
+        return;
+    }
+    if (auto* recorded = dynamic_cast<engine::RecordingAudio*>(&eng_->audio()))
+        recorded->continueMusicOn(*mixer);
+    eng_->setAudio(std::move(mixer));
+    web::soundOpened();
+}
+
 // The page's prompt sends the game to the background as a hidden page does, through the loop's
 // one way there (and back).
 void WebGame::setAway(bool away) {
@@ -234,12 +281,45 @@ void WebGame::setAway(bool away) {
     SDL_PushEvent(&e);
 }
 
+// Behind the cover nothing is drawn, so the game need not wait for the display's frames, which
+// cost the browser as much again as the frame itself: it steps on a timer, a frame every 50 ms,
+// three steps of the usual length each (the clock catches up), so its time runs as before.
+void WebGame::setCovered(bool covered) {
+    constexpr int kCoveredFrameMs = 50;
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (covered)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kCoveredFrameMs);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 bool WebGame::keepFromGame(const SDL_Event& e) const {
     // The browser's focus moves with every click outside the canvas: only a hidden page is away.
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                       e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
         return true;
     return scripted_;  // the script alone moves the game
+}
+
+// The page's side bands take the colours of the picture that covers most of the screen (as a
+// rule the screen's own background): the page decodes that picture's file at a small size, away
+// from the frame, rather than reading the canvas back, which would wait for the frame to be
+// drawn. The screen is looked at once a frame has been drawn since the last look, at most twice a
+// second.
+void WebGame::lookForBackdrop(double nowMs) {
+    constexpr double kLookEveryMs = 500;
+    if (!drawnSinceLook_ || nowMs - backdropLookedMs_ < kLookEveryMs) return;
+    backdropLookedMs_ = nowMs;
+    drawnSinceLook_ = false;
+    const engine::Screen* top = eng_->screens().top();
+    if (!top) return;
+    float most = 0;
+    std::string name;
+    largestPicture(*top, eng_->renderConfig().designResolution, most, name);
+    if (name.empty() || name == backdrop_) return;
+    backdrop_ = name;
+    if (auto path = eng_->assets().findPicture(name)) web::backdropPicture(path->string());
 }
 
 void WebGame::frame() {
@@ -252,7 +332,7 @@ void WebGame::frame() {
     }
     if (loop_->frame().presented) {
         ++drawnCount_;
-        web::pictureDrawn();
+        drawnSinceLook_ = true;
         const float density = static_cast<float>(renderer_->outputWidth()) /
                               eng_->renderConfig().designResolution.width;
         zoomed_ = renderer_->sharperStretch() > density * 1.001f;
@@ -263,11 +343,13 @@ void WebGame::frame() {
         if (!leftOnBack_) web::backKeptByGame();
         backFromPage_ = leftOnBack_ = false;
     }
+    lookForBackdrop(begin);
     frameTotalMs_ += emscripten_get_now() - begin;
     ++frameCount_;
     if (firstFrame_) {
         firstFrame_ = false;
         web::firstFrameShown();
+        emscripten_async_call([](void* g) { static_cast<WebGame*>(g)->openAudio(); }, this, 0);
     }
 }
 
@@ -344,6 +426,10 @@ EMSCRIPTEN_KEEPALIVE void casefile_back() {
     if (game) game->pressBack();
 }
 
+EMSCRIPTEN_KEEPALIVE void casefile_set_covered(int covered) {
+    if (game) game->setCovered(covered != 0);
+}
+
 // Mean CPU milliseconds per frame since the last call to casefile_frame_reset.
 EMSCRIPTEN_KEEPALIVE double casefile_frame_ms() {
     return game ? game->frameMs() : 0;
@@ -361,8 +447,13 @@ EMSCRIPTEN_KEEPALIVE void casefile_frame_reset() {
 
 int main() {
     static WebGame theGame;
-    if (!theGame.start()) return 1;
-    game = &theGame;
-    emscripten_set_main_loop([] { game->frame(); }, 0, false);
+    if (!theGame.startDrawing()) return 1;
+    emscripten_async_call(
+        [](void*) {
+            if (!theGame.startGame()) return;
+            game = &theGame;
+            emscripten_set_main_loop([] { game->frame(); }, 0, false);
+        },
+        nullptr, 0);
     return 0;
 }

@@ -96,7 +96,7 @@ FrameLoop::Frame FrameLoop::frame() {
     }
 
     if (ask(hooks_.overChanged)) redraw_.invalidate();
-    if (ask(hooks_.hidden)) {
+    if (ask(hooks_.hidden) || ask(hooks_.covered)) {
         redraw_.invalidate();
     } else if (redraw_.needsRedraw(eng_.screens())) {
         renderer_.setStillPart(redraw_.hasStillPart(), redraw_.firstMoving(),

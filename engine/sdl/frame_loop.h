@@ -41,6 +41,9 @@ class FrameLoop {
         std::function<void()> toggleFullscreen;
         // The output cannot be seen (a minimised window): nothing is drawn, the game stays away.
         std::function<bool()> hidden;
+        // The platform shows something of its own over the whole output (the page's "Tap to
+        // play"): the game runs on, nothing is drawn, and the first frame after is drawn whole.
+        std::function<bool()> covered;
         // The game does not step this frame (a script drives it, or its pictures are not in
         // place); the time it is held is not caught up.
         std::function<bool()> holdsGame;

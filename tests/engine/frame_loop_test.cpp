@@ -57,6 +57,7 @@ class FrameLoopTest : public ::testing::Test {
         ASSERT_TRUE(renderer_) << error;
         FrameLoop::Hooks hooks;
         hooks.hidden = [this] { return hidden_; };
+        hooks.covered = [this] { return covered_; };
         hooks.holdsGame = [this] { return held_; };
         hooks.quit = [this] {
             ++quits_;
@@ -96,7 +97,7 @@ class FrameLoopTest : public ::testing::Test {
     std::unique_ptr<engine::sdl::SdlRenderer> renderer_;
     std::unique_ptr<FrameLoop> loop_;
     double now_ = 100;
-    bool hidden_ = false, held_ = false;
+    bool hidden_ = false, covered_ = false, held_ = false;
     int quits_ = 0;
     double dropped_ = -1, away_ = -1;
 };
@@ -161,6 +162,26 @@ TEST_F(FrameLoopTest, OnlyAChangedFrameIsDrawnAndAHiddenOneNever) {
     hidden_ = false;
     EXPECT_TRUE(frameAfter(kStep).presented) << "shown again: drawn whatever changed";
     EXPECT_EQ(loop_->framesDrawn(), 3u);
+}
+
+// The page's cover over the game: the game goes on behind it, undrawn, and still comes back from
+// the background while covered (a hidden output would keep it away).
+TEST_F(FrameLoopTest, UnderACoverTheGameRunsUndrawn) {
+    EXPECT_TRUE(frameAfter(kStep).presented) << "the first frame";
+    covered_ = true;
+    eng_.screens().top()->children().front()->setPosition({10, 10});
+    FrameLoop::Frame f = frameAfter(kStep);
+    EXPECT_EQ(f.steps, 1);
+    EXPECT_FALSE(f.presented) << "covered";
+    push(SDL_APP_DIDENTERBACKGROUND);
+    frameAfter(kStep);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    frameAfter(kStep);
+    EXPECT_FALSE(loop_->inBackground()) << "the cover kept the game away";
+    EXPECT_EQ(frameAfter(kStep).steps, 1);
+    covered_ = false;
+    EXPECT_TRUE(frameAfter(kStep).presented) << "uncovered: drawn whatever changed";
+    EXPECT_FALSE(frameAfter(kStep).presented) << "nothing changed since";
 }
 
 TEST_F(FrameLoopTest, QuittingIsThePlatformsAndStopsTheFrame) {

@@ -141,6 +141,12 @@ try {
   {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, PHONE, false);
+    // Behind the cover the game runs on (its loading screen moves all the time) and draws nothing.
+    await page.evaluate(() => window.casefile.frameReset());
+    const behind = await clockMoves(page, 1000);
+    const drawnBehind = await page.evaluate(() => window.casefile.framesDrawn());
+    check("behind \"Tap to play\" the game runs on and draws nothing", behind > 0.5 && drawnBehind === 0,
+          `the clock moved ${behind.toFixed(2)} s in 1 s, ${(drawnBehind * 100).toFixed(0)} % of frames drawn`);
     await atMenu(page);
     const words = await page.evaluate(() => document.getElementById("tap-to-play").innerText.trim());
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
@@ -154,10 +160,15 @@ try {
     await page.screenshot({ path: shot("web-tap-to-play") });
 
     // Right where the menu's Play button lies under the cover.
+    await page.evaluate(() => window.casefile.frameReset());
     await tapAt(page, 201, 360);
     await until("the sound to start", async () => (await audio()) === "running", 20).catch(() => {});
     await gameTime(page, 1);  // time enough to leave the menu, had the game taken the tap
     const s = await state(page);
+    const drawnAfter = await page.evaluate(() => window.casefile.framesDrawn());
+    check("once the cover goes the game is drawn as it is by then", drawnAfter > 0 &&
+          (await screenStatus(page)).backdrop.endsWith("Main_BG.jpg"),
+          `${(drawnAfter * 100).toFixed(0)} % of frames drawn, the bands of ${(await screenStatus(page)).backdrop}`);
     const after = await asks(page);
     const full = after.find((a) => a.what === "full screen");
     check(`the tap on "${invite}" starts the sound and is not taken for a tap on Play`,
@@ -329,42 +340,31 @@ try {
     await context.close();
   }
 
-  // --- what the backdrop costs a frame, on level 2 (the magnifier redraws often) --------------
+  // --- the bands follow the screen's picture, at next to no cost to the page ------------------
   {
     const context = await browser.createBrowserContext();
     const page = await openGame(context, PHONE, false, "?script&no-offline");
     await page.evaluate("window.casefile.allParts");
-    const tour = fs.readFileSync(path.join(here, "..", "..", "docs", "screenshots", "tour.script"), "utf8");
-    const upTo = tour.indexOf("level2_magnifier.png");
-    const lines = tour.slice(0, upTo).split("\n").filter((l) => !/^(shot|state)\b/.test(l.trim()))
-      .join("\n") + "\nup 0 870 440\n";
-    const answer = await page.evaluate((l) => window.casefile.run(l), lines);
-    if (answer.status !== 0) throw new Error("script stopped: " + answer.error);
-    await page.evaluate(() => window.casefile.release());
-    const measure = async (backdrop) => {
-      await page.evaluate((on) => {
-        if (!window.ownPictureDrawn) window.ownPictureDrawn = Module.casefilePage.pictureDrawn;
-        Module.casefilePage.pictureDrawn = on ? window.ownPictureDrawn : () => {};
-        window.casefile.frameReset();
-      }, backdrop);
-      await sleep(2500);
-      return page.evaluate(() => [window.casefile.frameMs(), window.casefile.framesDrawn()]);
+    const seen = [];
+    const look = async (lines) => {
+      const answer = await page.evaluate((l) => window.casefile.run(l), lines);
+      if (answer.status !== 0) throw new Error("script stopped: " + answer.error);
+      await page.evaluate(() => window.casefile.release());
+      await sleep(800);
+      const st = await screenStatus(page);
+      seen.push({ scene: (await state(page)).scene, picture: st.backdrop.replace(/.*\//, ""), cost: st.backdrops });
     };
-    // Side by side, alternating, so that the machine's own load falls on both alike.
-    const runs = { with: [], without: [] };
-    for (let i = 0; i < 4; ++i) {
-      runs.with.push(await measure(true));
-      runs.without.push(await measure(false));
-    }
-    const copies = await page.evaluate(() => window.casefileScreen.status.copies);
-    const mean = (r, k) => r.reduce((a, b) => a + b[k], 0) / r.length;
-    const s = await state(page);
-    log(`runs with ${runs.with.map((r) => r[0].toFixed(2)).join(" ")}, without ${runs.without.map((r) => r[0].toFixed(2)).join(" ")}`);
-    log(`level 2 (scene ${s.scene}): ${mean(runs.with, 0).toFixed(2)} ms of CPU a frame with the backdrop, ` +
-        `${mean(runs.without, 0).toFixed(2)} ms without; ${(mean(runs.with, 1) * 100).toFixed(0)}% of frames drawn; ` +
-        `${copies.count} copies for the backdrop, ${copies.meanMs.toFixed(2)} ms each (at most one a second)`);
-    check("frames are measured with and without the backdrop",
-          s.scene === "PlayArea" && mean(runs.with, 0) > 0 && mean(runs.without, 0) > 0 && copies.count > 0);
+    await look("wait 11");                 // the launch's loading screen, then the main menu
+    await look("tap 201 360\nwait 2");      // Play: the case map
+    const costs = seen.map((v) => v.cost).at(-1);
+    log("the bands' pictures: " + seen.map((v) => `${v.scene} ${v.picture}`).join(", ") +
+        `; ${costs.count} made, ${costs.meanMs.toFixed(2)} ms of the page's thread each, at most ${costs.mostMs.toFixed(2)} ms`);
+    await page.screenshot({ path: shot("web-bands-map") });
+    const bands = await bandsOf(page, shot("web-bands-map"));
+    check("the bands take the colours of each screen's own picture, made away from the frames",
+          seen[0].picture === "Main_BG.jpg" && seen[1].scene === "MapView" && /^mapbg/i.test(seen[1].picture) &&
+          costs.count >= 2 && bands.left.mean > 6 && bands.left.mean < bands.picture.mean,
+          seen.map((v) => `${v.scene}: ${v.picture}`).join(", "));
     await context.close();
   }
 

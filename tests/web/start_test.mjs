@@ -230,7 +230,7 @@ try {
       if (row.shot) await page.screenshot({ path: path.join(shotsDir, row.shot) });
       check(`${row.name}: one line says the game could not start, with a Reload button`,
             line && row.says.test(line.text) && line.button === "Reload" && line.lines === 1 && !line.loading,
-            line ? `"${line.text}" [${line.button}], ${line.lines} line(s)` : "still \"Loading Casefile…\"");
+            line ? `"${line.text}" [${line.button}], ${line.lines} line(s)` : "still loading");
       if (row.holdIndex) await page.setOfflineMode(false);
       if (row.name === "a page script cut short" && line) {
         // Served whole again, Reload starts the game.

@@ -164,9 +164,12 @@
 
   // --- the screen around the picture ----------------------------------------------------------
   // While the page asks the player to turn the phone, the game is in the background.
-  let away = false;
+  let away = false, covered = false;
   function applyAway() {
     if (window.Module && Module._casefile_set_away) Module._casefile_set_away(away ? 1 : 0);
+  }
+  function applyCovered() {
+    if (window.Module && Module._casefile_set_covered) Module._casefile_set_covered(covered ? 1 : 0);
   }
   const screenParts = window.casefileScreen;
   screenParts.install({
@@ -174,6 +177,8 @@
     scripted: params.has("script"),
     start: unlockAudio,
     setAway(now) { away = now; applyAway(); },
+    setCovered(now) { covered = now; applyCovered(); },
+    readFile: (path) => FS.readFile(path),
   });
 
   // "Keep a copy of my progress" and "Bring back my progress", beside the picture.
@@ -233,9 +238,13 @@
       backKey.gameReady();
       readyNow();
     },
-    pictureDrawn: () => screenParts.pictureDrawn(),
     backKept: () => backKey.kept(),
     leavePage: () => backKey.leave(),
+    backdropPicture: (path) => screenParts.backdropPicture(path),
+    // The game opens its sound after the first frame: silent until the player's first gesture.
+    soundOpened() {
+      if (gestured) wakeAudio(); else holdAudio();
+    },
   };
 
   // --- the script interface for tests ---------------------------------------------------------
@@ -350,12 +359,13 @@
     }, NO_FRAME_S * 1000);
   }
   // The game draws through WebGL, or failing that through a 2D canvas: without either there is
-  // no point in downloading it.
+  // no point in downloading it. The 2D canvas is asked first: making a WebGL context only to
+  // look costs a phone a tenth of a second, and the game makes its own.
   function canDraw() {
-    const probe = document.createElement("canvas");
     try {
-      return !!(probe.getContext("webgl") || probe.getContext("experimental-webgl") ||
-                document.createElement("canvas").getContext("2d"));
+      if (document.createElement("canvas").getContext("2d")) return true;
+      const probe = document.createElement("canvas");
+      return !!(probe.getContext("webgl") || probe.getContext("experimental-webgl"));
     } catch (e) {
       return false;
     }

@@ -2,25 +2,33 @@
 // starts the sound and, on a touch screen, asks for full screen and a landscape lock), a small
 // control in a side band to leave and enter full screen again, a prompt to turn a screen held
 // upright where the picture would be too small (the game waits behind it), and a calm backdrop in
-// the bands: the picture's own colours, blurred and darkened, copied now and then from the canvas
-// (16 x 12 pixels, which the browser's smooth scaling spreads over the whole screen).
+// the bands: the colours of the picture that covers most of the game's screen, blurred and
+// darkened (16 x 12 pixels, which the browser's smooth scaling spreads over the whole screen).
 //
-// casefile-page.js installs it: casefileScreen.install({canvas, scripted, start, setAway}) and
-// calls gameReady() after the first frame and pictureDrawn() after each drawn frame.
+// casefile-page.js installs it: casefileScreen.install({canvas, scripted, start, setAway,
+// setCovered, readFile}), calls gameReady() after the first frame, and backdropPicture(path)
+// whenever the game names another picture for the bands.
 "use strict";
 window.casefileScreen = (function () {
   const STYLE = `
     #backdrop { position: absolute; left: 50%; top: 50%; width: max(100vw, 133.34vh);
                 height: max(75vw, 100vh); transform: translate(-50%, -50%); display: block;
-                pointer-events: none; }
+                pointer-events: none; opacity: 0.45; }
     .casefile-cover { position: absolute; inset: 0; display: none; flex-direction: column;
                       align-items: center; justify-content: center; text-align: center;
                       touch-action: none; cursor: pointer; }
     #tap-to-play { background: rgba(0, 0, 0, 0.55); z-index: 2; }
-    #tap-to-play span { padding: 14px 34px; border: 2px solid #c9a14a; border-radius: 30px;
-                        color: #f1dca0; background: rgba(20, 14, 4, 0.75); font-size: 24px;
-                        letter-spacing: 0.04em; box-shadow: 0 0 24px rgba(201, 161, 74, 0.35);
-                        animation: casefile-breathe 2.4s ease-in-out infinite; }
+    #tap-to-play span { position: relative; padding: 14px 34px; border: 2px solid #c9a14a;
+                        border-radius: 30px; color: #f1dca0; background: rgba(20, 14, 4, 0.75);
+                        font-size: 24px; letter-spacing: 0.04em;
+                        box-shadow: 0 0 24px rgba(201, 161, 74, 0.35); }
+    /* The glow breathes twice as the game becomes ready, then holds still: while the page waits
+       nothing on it moves. It breathes by its opacity alone, painted once and only blended anew,
+       where a changing shadow would be painted again in every frame. */
+    #tap-to-play span::after { content: ""; position: absolute; inset: -2px; border-radius: 30px;
+                               box-shadow: 0 0 36px rgba(201, 161, 74, 0.6); opacity: 0;
+                               pointer-events: none; will-change: opacity;
+                               animation: casefile-breathe 2.4s ease-in-out 2; }
     #turn-phone { background: rgba(0, 0, 0, 0.9); z-index: 4; color: #eee; font-size: 20px;
                   padding: 0 24px; }
     #turn-phone .phone { width: 44px; height: 76px; border: 3px solid #c9a14a;
@@ -32,25 +40,23 @@ window.casefileScreen = (function () {
                    background: rgba(0, 0, 0, 0.4); opacity: 0.8;
                    z-index: 3; cursor: pointer; touch-action: manipulation; }
     #full-screen svg { width: 24px; height: 24px; display: block; }
-    @keyframes casefile-breathe { 50% { box-shadow: 0 0 36px rgba(201, 161, 74, 0.6); } }
+    @keyframes casefile-breathe { 50% { opacity: 1; } }
     @keyframes casefile-turn { 0%, 25% { transform: rotate(0); } 55%, 100% { transform: rotate(-90deg); } }
     @media (prefers-reduced-motion: reduce) {
-      #tap-to-play span, #turn-phone .phone { animation: none; }
+      #tap-to-play span::after, #turn-phone .phone { animation: none; }
     }`;
   // Corner marks pointing out (enter full screen) or in (leave it).
   const ENTER = "M3 9V3h6M15 3h6v6M21 15v6h-6M9 21H3v-6";
   const LEAVE = "M9 3v6H3M21 9h-6V3M15 21v-6h6M3 15h6v6";
   const BACKDROP_W = 16, BACKDROP_H = 12;
-  // A copy is one small draw from the game's canvas, at most once a second, in a frame that drew
-  // (the canvas holds its picture only until the frame ends). It is never read back: reading it
-  // would wait for the whole frame to be drawn.
-  const BACKDROP_EVERY_MS = 1000;
   const CONTROL_ROOM = 52;  // the narrowest band that takes the full-screen control
 
   let options = null;
   let ready = false, started = false, away = false;
-  let tap, turn, control, backdrop, backdropPen, lastCopy = -Infinity;
-  const copies = { count: 0, totalMs: 0 };
+  let tap, turn, control, backdrop, bitmapPen, backdropPen, backdropPath = "";
+  // What making the backdrop costs the page's thread: reading the file, asking for its decoding,
+  // and drawing the decoded 16 x 12 pixels.
+  const backdrops = { count: 0, totalMs: 0, mostMs: 0 };
 
   const touchScreen = () => navigator.maxTouchPoints > 0 ||
     (window.matchMedia && matchMedia("(pointer: coarse)").matches);
@@ -154,8 +160,12 @@ window.casefileScreen = (function () {
     begin(false);
   }
 
+  // While "Tap to play" shows, the game runs on behind it undrawn: the page costs what a still
+  // page does, and the tap shows the game as it is by then.
   function showTap() {
-    tap.style.display = ready && !started && !away ? "flex" : "none";
+    const show = ready && !started && !away;
+    tap.style.display = show ? "flex" : "none";
+    options.setCovered(show);
   }
 
   // --- the prompt to turn the screen --------------------------------------------------------
@@ -185,19 +195,68 @@ window.casefileScreen = (function () {
   }
 
   // --- the backdrop: the picture's colours, far out of focus --------------------------------
-  function copyPicture(force) {
-    const now = performance.now();
-    if (!force && now - lastCopy < BACKDROP_EVERY_MS) return;
-    lastCopy = now;
-    copies.count++;
-    try {
-      backdropPen.drawImage(options.canvas, 0, 0, BACKDROP_W, BACKDROP_H);
-      backdropPen.fillStyle = "rgba(0, 0, 0, 0.55)";
-      backdropPen.fillRect(0, 0, BACKDROP_W, BACKDROP_H);
-    } catch (e) {
-      // A canvas that cannot be read (none yet): the bands stay dark.
+  // The picture's file is decoded by the browser straight to 16 x 12 pixels, away from the
+  // page's thread, and handed to the backdrop as it is (darkened by the backdrop's opacity over
+  // the black page): the page's thread only copies the file out of the game's and takes the
+  // pixels in, in a task of its own. The game's canvas is never read: in a browser that draws it
+  // in software, reading it waits for the frame to be drawn, tens of milliseconds. (No worker:
+  // one keeps the browser tests' offline switch from working in Chromium.)
+  function decodeSmall(bytes, type) {
+    const blob = new Blob([bytes], { type });
+    if (!bitmapPen) {
+      const url = URL.createObjectURL(blob);
+      const img = new Image();
+      img.src = url;
+      return img.decode().then(() => img).finally(() => URL.revokeObjectURL(url));
     }
-    copies.totalMs += performance.now() - now;
+    return createImageBitmap(blob, { resizeWidth: BACKDROP_W, resizeHeight: BACKDROP_H,
+                                     resizeQuality: "medium" }).catch(() => createImageBitmap(blob));
+  }
+  // A browser that does not take the size decodes the whole picture; it is shrunk once here.
+  function sized(picture) {
+    if (!bitmapPen || (picture.width === BACKDROP_W && picture.height === BACKDROP_H))
+      return Promise.resolve(picture);
+    const small = document.createElement("canvas");
+    small.width = BACKDROP_W;
+    small.height = BACKDROP_H;
+    small.getContext("2d").drawImage(picture, 0, 0, BACKDROP_W, BACKDROP_H);
+    picture.close();
+    return createImageBitmap(small);
+  }
+  function spent(since) {
+    const ms = performance.now() - since;
+    backdrops.totalMs += ms;
+    backdrops.mostMs = Math.max(backdrops.mostMs, ms);
+  }
+  // Asked for during the game's frame, and made in a task of its own just after it.
+  function backdropPicture(path) {
+    if (path === backdropPath) return;
+    backdropPath = path;
+    setTimeout(() => makeBackdrop(path), 0);
+  }
+  function makeBackdrop(path) {
+    if (path !== backdropPath) return;
+    const asked = performance.now();
+    let decoded;
+    try {
+      decoded = decodeSmall(options.readFile(path), /\.jpe?g$/i.test(path) ? "image/jpeg" : "image/png");
+    } catch (e) {
+      return;  // not in place: the bands keep what they show
+    }
+    spent(asked);
+    decoded.then(sized).then((picture) => {
+      if (path !== backdropPath) {
+        if (picture.close) picture.close();
+        return;
+      }
+      const shown = performance.now();
+      if (bitmapPen) bitmapPen.transferFromImageBitmap(picture);
+      else backdropPen.drawImage(picture, 0, 0, BACKDROP_W, BACKDROP_H);
+      backdrops.count++;
+      spent(shown);
+    }, () => {
+      // A picture the browser cannot decode: the bands keep what they show.
+    });
   }
 
   return {
@@ -212,7 +271,8 @@ window.casefileScreen = (function () {
       backdrop.width = BACKDROP_W;
       backdrop.height = BACKDROP_H;
       stage.insertBefore(backdrop, opts.canvas);
-      backdropPen = backdrop.getContext("2d");
+      bitmapPen = typeof createImageBitmap === "function" && backdrop.getContext("bitmaprenderer");
+      if (!bitmapPen) backdropPen = backdrop.getContext("2d");
 
       tap = make("div", "tap-to-play", stage, "casefile-cover");
       tap.setAttribute("role", "button");
@@ -254,17 +314,18 @@ window.casefileScreen = (function () {
     // The first frame is on the canvas: the game is ready for the player.
     gameReady() {
       ready = true;
-      copyPicture(true);
       checkUpright();
       showTap();
       place();
     },
-    pictureDrawn() { copyPicture(false); },
+    backdropPicture,
     // For tests: what the screen shows.
     get status() {
       return { ready, started, away, fullScreen: !!fullScreenElement(),
                control: control.style.display !== "none",
-               copies: { count: copies.count, meanMs: copies.count ? copies.totalMs / copies.count : 0 } };
+               backdrop: backdropPath,
+               backdrops: { count: backdrops.count, mostMs: backdrops.mostMs,
+                            meanMs: backdrops.count ? backdrops.totalMs / backdrops.count : 0 } };
     },
   };
 })();
