@@ -27,17 +27,7 @@ rounds=${4:-3}
 renderers=${5:-opengl software}
 walks=${WALKS:-case1 arrest case4}
 
-if [ "${COST_HERE:-}" != 1 ]; then
-    COST_HERE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/window_lib.sh" "$@"
 hz=$(getconf CLK_TCK)
 FLOOR_DIR="$work" FRAMES=30 "$yard/run" >/dev/null
 
@@ -52,7 +42,6 @@ yardstick() {
 }
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
-tap() { xdotool mousemove "$1" $((768 - $2)) click 1; sleep 0.3; }
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 start() {  # $1 = data folder; the environment says how frames are drawn
     "$program" --data-dir "$1" >"$work/log" 2>&1 &

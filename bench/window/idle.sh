@@ -16,20 +16,9 @@ root=$(cd "$here/../.." && pwd)
 program=$(realpath "$1")
 seconds=${2:-20}
 
-if [ "${IDLE_HERE:-}" != 1 ]; then
-    IDLE_HERE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/window_lib.sh" "$@"
 hz=$(getconf CLK_TCK)
 
-tap() { xdotool mousemove "$1" $((768 - $2)) click 1; sleep 0.3; }
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 start() {  # $1 = data folder
     "$program" --data-dir "$1" >"$work/log" 2>&1 &

@@ -13,19 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 seconds=${2:-10}
 
-if [ "${IDLE_HERE:-}" != 1 ]; then
-    IDLE_HERE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+. "$here/window_lib.sh" "$@"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-tap() { xdotool mousemove "$1" $((768 - $2)) click 1; sleep 0.3; }
 reset_peak() { echo 5 >"/proc/$pid/clear_refs"; }
 measure() {  # $1 = stage name: waits, then prints peak and final resident memory
     sleep "$seconds"
