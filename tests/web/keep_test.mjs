@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, launch } from "./browser.mjs";
-import { stored, play, saved, statusLine, waitForLine, keeps, lost } from "./store_helpers.mjs";
+import { stored, play, saved, statusLine, waitForLine, keeps, lost, toLevelWon, toCaseClosed } from "./store_helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeBin, shotsArg] = process.argv.slice(2);
@@ -35,20 +35,6 @@ function check(name, ok, detail) {
 const log = (line) => console.log("keep: " + line);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// --- the tour's script, cut at its shots: the roads to a level won and a case closed ---------
-const tour = fs.readFileSync(path.join(here, "..", "..", "docs", "screenshots", "tour.script"), "utf8");
-const stretches = [];
-let lines = [];
-for (const line of tour.split("\n")) {
-  const m = line.match(/^shot\s+\S*?([^/\s]+)\.png\s*$/);
-  if (m) { stretches.push({ name: m[1], lines: lines.join("\n") }); lines = []; }
-  else if (line.trim() !== "state") lines.push(line);
-}
-const upTo = (name, from) => stretches.slice(from ? stretches.findIndex((s) => s.name === from) + 1 : 0,
-                                             stretches.findIndex((s) => s.name === name) + 1)
-  .map((s) => s.lines).join("\n");
-const toLevelWon = upTo("level_complete");
-const toCaseClosed = upTo("ending", "level_complete");
 
 // --- the store's records, as the page writes them ----------------------------------------------
 function sum(key, kind, value) {
